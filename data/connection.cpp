@@ -1,0 +1,45 @@
+#include "connection.h"
+
+#include "ansi.h"
+
+namespace quelvar {
+
+Connection::Connection(ParameterList params)
+    : m_params(std::move(params))
+{
+}
+
+void Connection::open()
+{
+    if (m_state == State::Open)
+        return;
+    fb::AttachParams attach;
+    attach.location = toAnsi(m_params.value(QStringLiteral("Database")).trimmed());
+    attach.user = toAnsi(m_params.value(QStringLiteral("User_Name")));
+    attach.password = toAnsi(m_params.value(QStringLiteral("Password")));
+    attach.role = toAnsi(m_params.value(QStringLiteral("RoleName")));
+    attach.waitOnLocks
+        = m_params.value(QStringLiteral("WaitOnLocks")).compare(u"False", Qt::CaseInsensitive) != 0;
+    m_state = State::Connecting;
+    try {
+        m_attachment = fb::Attachment::attach(attach);
+    } catch (...) {
+        m_state = State::Closed;
+        throw;
+    }
+    m_state = State::Open;
+}
+
+void Connection::close()
+{
+    m_attachment.detach();
+    m_state = State::Closed;
+}
+
+fb::Attachment& Connection::attachment()
+{
+    open();
+    return m_attachment;
+}
+
+} // namespace quelvar
