@@ -1,0 +1,129 @@
+#include "ansi.h"
+#include "connection.h"
+#include "error.h"
+#include "tfdm.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quelvar;
+
+namespace {
+
+// A fresh database per test, made through the embedded engine.
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("quelvar.fdb"));
+        fb::Attachment db = fb::Attachment::create(toAnsi(m_path), "SYSDBA");
+        db.execute("create table t (nombre varchar(20))");
+        db.execute("insert into t values ('Compa\xD1"
+                   "ia')");
+        db.execute("grant select on t to public");
+    }
+
+    Tfdm m_fdm;
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+QString firstText(fb::Attachment& db, const QByteArray& sql)
+{
+    fb::Cursor cursor = db.query(sql);
+    const unsigned char* row = cursor.fetch();
+    return row ? fromAnsi(fb::textValue(row, cursor.columns().at(0))) : QString();
+}
+
+TEST_F(ConnectionTest, OpensTheLocationOfTheParameterListTrimmed)
+{
+    Connection& quelvar = m_fdm.Quelvar;
+    EXPECT_EQ(quelvar.state(), Connection::State::Closed);
+    quelvar.params().setValue(QStringLiteral("Database"), "  " + m_path + " ");
+    quelvar.params().setValue(QStringLiteral("User_Name"), QStringLiteral("ANA"));
+    quelvar.params().setValue(QStringLiteral("password"), QStringLiteral("cualquiera"));
+    quelvar.open();
+    EXPECT_EQ(quelvar.state(), Connection::State::Open);
+    // Text travels byte for byte: no connection character set is declared.
+    EXPECT_EQ(firstText(quelvar.attachment(), "select nombre from t"), QStringLiteral("CompaÑia"));
+    EXPECT_EQ(firstText(quelvar.attachment(), "select current_user from rdb$database"), u"ANA");
+    quelvar.close();
+    EXPECT_EQ(quelvar.state(), Connection::State::Closed);
+}
+
+TEST_F(ConnectionTest, ConnectsOnDemand)
+{
+    Connection& quelvar = m_fdm.Quelvar;
+    quelvar.params().setValue(QStringLiteral("Database"), m_path);
+    EXPECT_EQ(firstText(quelvar.attachment(), "select count(*) || '' from t"), u"1");
+    EXPECT_EQ(quelvar.state(), Connection::State::Open);
+}
+
+TEST_F(ConnectionTest, FailureCarriesTheDatabaseTextAndLeavesItClosed)
+{
+    Connection& quelvar = m_fdm.Quelvar;
+    quelvar.params().setValue(
+        QStringLiteral("Database"), m_dir.filePath(QStringLiteral("datos/009/quelvar.fdb")));
+    try {
+        quelvar.open();
+        FAIL() << "opened a missing database";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(u"No such file or directory")) << e.what();
+    }
+    EXPECT_EQ(quelvar.state(), Connection::State::Closed);
+    EXPECT_THROW(quelvar.attachment(), DatabaseError);
+}
+
+TEST_F(ConnectionTest, StatementErrorsCarryTheDatabaseText)
+{
+    m_fdm.Quelvar.params().setValue(QStringLiteral("Database"), m_path);
+    try {
+        m_fdm.Quelvar.attachment().query("select * from no_existe");
+        FAIL() << "query of a missing table succeeded";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(u"NO_EXISTE")) << e.what();
+    }
+}
+
+// What only a server shows: the password is checked and "host:/path" locations are reached.
+class ServerConnectionTest : public ConnectionTest {
+protected:
+    void SetUp() override
+    {
+        m_host = qEnvironmentVariable("QUELVAR_TEST_SERVER");
+        if (m_host.isEmpty())
+            GTEST_SKIP() << "no Firebird server given in QUELVAR_TEST_SERVER";
+        ConnectionTest::SetUp();
+        m_fdm.Quelvar.params().setValue(QStringLiteral("Database"), m_host + u':' + m_path);
+        m_fdm.Quelvar.params().setValue(
+            QStringLiteral("User_Name"), qEnvironmentVariable("QUELVAR_TEST_USER"));
+    }
+    QString m_host;
+};
+
+TEST_F(ServerConnectionTest, RightPasswordOpensThroughTheServer)
+{
+    m_fdm.Quelvar.params().setValue(
+        QStringLiteral("password"), qEnvironmentVariable("QUELVAR_TEST_PASSWORD"));
+    m_fdm.Quelvar.open();
+    EXPECT_EQ(firstText(m_fdm.Quelvar.attachment(), "select nombre from t"), QStringLiteral("CompaÑia"));
+    EXPECT_EQ(
+        firstText(m_fdm.Quelvar.attachment(),
+            "select mon$remote_protocol from mon$attachments where mon$attachment_id = current_connection"),
+        u"TCPv4");
+}
+
+TEST_F(ServerConnectionTest, WrongPasswordGivesTheServerText)
+{
+    m_fdm.Quelvar.params().setValue(QStringLiteral("password"), QStringLiteral("incorrecta"));
+    try {
+        m_fdm.Quelvar.open();
+        FAIL() << "a wrong password was accepted";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(u"Your user name and password are not defined")) << e.what();
+    }
+    EXPECT_EQ(m_fdm.Quelvar.state(), Connection::State::Closed);
+}
+
+} // namespace
