@@ -269,15 +269,21 @@ Cursor Attachment::query(const QByteArray& sql)
     return cursor;
 }
 
-QByteArray textValue(const unsigned char* row, const Column& c)
+std::string_view textView(const unsigned char* row, const Column& c)
 {
     const auto* p = reinterpret_cast<const char*>(row + c.offset);
     if (c.type == SQL_VARYING) {
         unsigned short length;
         std::memcpy(&length, p, sizeof length);
-        return QByteArray(p + sizeof length, length);
+        return { p + sizeof length, length };
     }
-    return QByteArray(p, c.length);
+    return { p, c.length };
+}
+
+QByteArray textValue(const unsigned char* row, const Column& c)
+{
+    const std::string_view text = textView(row, c);
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 } // namespace quelvar::fb

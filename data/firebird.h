@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace Firebird {
@@ -92,5 +93,7 @@ inline bool isNull(const unsigned char* row, const Column& c)
     return *reinterpret_cast<const short*>(row + c.nullOffset) != 0;
 }
 QByteArray textValue(const unsigned char* row, const Column& c);
+// The same bytes without a copy: valid until the next fetch.
+std::string_view textView(const unsigned char* row, const Column& c);
 
 } // namespace quelvar::fb
