@@ -1,0 +1,101 @@
+#include "window_fixture.h"
+
+#include "ansi.h"
+#include "firebird.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+
+namespace quelvar::testing {
+
+void PrintTo(const DialogCall& call, std::ostream* out)
+{
+    *out << (call.kind == DialogCall::Kind::Message ? "message(" : "error(") << call.caption.toStdString()
+         << ", " << call.text.toStdString() << ")";
+}
+
+void ScriptedDialogs::message(const QString& text)
+{
+    calls.push_back({ DialogCall::Kind::Message, programTitle(), text });
+}
+
+void ScriptedDialogs::error(const QString& caption, const QString& text)
+{
+    calls.push_back({ DialogCall::Kind::Error, caption, text });
+}
+
+Installation::Installation()
+    : m_previousRegistry(qgetenv("QUELVAR_REGISTRY"))
+{
+    qputenv("QUELVAR_REGISTRY", QFile::encodeName(m_dir.filePath(QStringLiteral("registro.reg"))));
+}
+
+Installation::~Installation()
+{
+    if (m_previousRegistry.isEmpty())
+        qunsetenv("QUELVAR_REGISTRY");
+    else
+        qputenv("QUELVAR_REGISTRY", m_previousRegistry);
+}
+
+void Installation::writeRegistry(const QByteArray& values, bool withKey)
+{
+    QFile file(m_dir.filePath(QStringLiteral("registro.reg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Windows Registry Editor Version 5.00\r\n\r\n");
+    file.write(withKey ? "[HKEY_LOCAL_MACHINE\\Software\\Dravon\\Quelvar2011]\r\n"
+                       : "[HKEY_LOCAL_MACHINE\\Software\\Dravon\\Otro]\r\n");
+    file.write(values);
+}
+
+void Installation::writeServerList(const QByteArray& bytes)
+{
+    QFile file(m_dir.filePath(QStringLiteral("SERVIDORES.cfg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void Installation::removeServerList() { QFile::remove(m_dir.filePath(QStringLiteral("SERVIDORES.cfg"))); }
+
+void Installation::createCompany(const QString& code)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("datos/") + code);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    fb::Attachment::create(toAnsi(folder + QStringLiteral("/quelvar.fdb")), "SYSDBA").detach();
+}
+
+void WindowTest::SetUp()
+{
+    installation.writeRegistry("\"Directorio\"=\"" + QFile::encodeName(installation.dir()) + "\"\r\n");
+    installation.writeServerList(QFile::encodeName(installation.dir()) + "\r\n");
+}
+
+void WindowTest::create(Dialogs& dialogs, const QStringList& arguments)
+{
+    window = std::make_unique<TfResumen>(fdm, arguments, dialogs, clock);
+}
+
+void WindowTest::showActive()
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+}
+
+void WindowTest::press(int key, Qt::KeyboardModifiers modifiers)
+{
+    ASSERT_NE(focus(), nullptr);
+    QTest::keyClick(focus(), Qt::Key(key), modifiers);
+}
+
+void WindowTest::fillOrigin(const QString& company, const QString& user, const QString& password)
+{
+    window->Tusua->setText(user);
+    window->TClave->setText(password);
+    window->Cia->setText(company);
+    window->Cia->setFocus();
+}
+
+} // namespace quelvar::testing

@@ -1,0 +1,92 @@
+// What the window tests share: scripted dialogs, a fixed clock, an installation in a temporary
+// folder, and a window built on them.
+#pragma once
+
+#include "clock.h"
+#include "dialogs.h"
+#include "tfdm.h"
+#include "tfresumen.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace quelvar::testing {
+
+struct DialogCall {
+    enum class Kind { Message, Error };
+    Kind kind;
+    QString caption;
+    QString text;
+    bool operator==(const DialogCall&) const = default;
+};
+void PrintTo(const DialogCall& call, std::ostream* out);
+
+// Records the boxes instead of showing them, as if the user answered each at once.
+class ScriptedDialogs : public Dialogs {
+public:
+    void message(const QString& text) override;
+    void error(const QString& caption, const QString& text) override;
+    std::vector<DialogCall> calls;
+};
+
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(QDate day)
+        : day(day)
+    {
+    }
+    QDate today() const override { return day; }
+    QDate day;
+};
+
+// A temporary installation: the registry file (through QUELVAR_REGISTRY), SERVIDORES.cfg and the
+// company databases below datos/.
+class Installation {
+public:
+    Installation();
+    ~Installation();
+
+    QString dir() const { return m_dir.path(); }
+    // A registry file whose key for the suite holds `values`; without the key when `withKey` is false.
+    void writeRegistry(const QByteArray& values, bool withKey = true);
+    void writeServerList(const QByteArray& bytes);
+    void removeServerList();
+    // Creates datos/<code>/quelvar.fdb through the embedded engine.
+    void createCompany(const QString& code);
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previousRegistry;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    // An installation whose server list names its own folder.
+    void SetUp() override;
+
+    void create(Dialogs& dialogs, const QStringList& arguments = { QStringLiteral("resumen-ventas-canal") });
+    void create() { create(dialogs); }
+    // Shows the window and waits until it is active, as the user finds it at start-up.
+    void showActive();
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    // A key typed where the focus is.
+    static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Fills company, user and password and puts the focus into the company field.
+    void fillOrigin(const QString& company, const QString& user = QStringLiteral("ANA"),
+        const QString& password = QStringLiteral("secreta"));
+
+    Installation installation;
+    Tfdm fdm;
+    ScriptedDialogs dialogs;
+    FixedClock clock { QDate(2011, 1, 31) };
+    std::unique_ptr<TfResumen> window;
+};
+
+} // namespace quelvar::testing
