@@ -1,0 +1,46 @@
+// Opens the sales record over a company database and prints how long the fetch took, the peak
+// memory of the process and the dataset's memory against the bytes of its values.
+#include "dataset.h"
+#include "sales_query.h"
+#include "tfdm.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+
+namespace {
+long peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "uso: queries_bench BASE.fdb \"select ...\"\n");
+        return 2;
+    }
+    quelvar::Tfdm fdm;
+    fdm.Quelvar.params().setValue(QStringLiteral("Database"), QString::fromLocal8Bit(argv[1]));
+    fdm.Quelvar.open();
+    quelvar::Dataset sales(quelvar::salesRecordFields());
+    sales.setCommandText(QString::fromLocal8Bit(argv[2]));
+    QElapsedTimer timer;
+    timer.start();
+    sales.open(fdm.Quelvar);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("rows %lld\nopen_s %.3f\npeak_mb %.1f\nmemory_mb %.1f\npayload_mb %.1f\n",
+        static_cast<long long>(sales.rowCount()), seconds, double(peakKilobytes()) / 1024.0,
+        double(sales.memoryBytes()) / 1048576.0, double(sales.payloadBytes()) / 1048576.0);
+    return 0;
+}
