@@ -78,6 +78,8 @@ namespace {
         auto* control = named(new DatePicker(QDate(2003, 1, 20), parent), name, accessibleName);
         control->setGeometry(geometry);
         control->setCalendarPopup(true);
+        // Qt's default floor (1752) would silently move an older date given on the command line.
+        control->setMinimumDate(QDate(100, 1, 1));
         control->setDisplayFormat(shortDateFormat(control->locale()));
         return control;
     }

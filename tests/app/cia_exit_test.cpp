@@ -200,8 +200,14 @@ namespace {
 
     TEST_F(CiaExitTest, StartDateFromTheEleventhArgument)
     {
-        const QString valid = formatShortDate(QDate(2011, 3, 15));
-        for (const QString& startDate : { valid, valid + QStringLiteral(" 10:00") }) {
+        const QString march = formatShortDate(QDate(2011, 3, 15));
+        const std::pair<QString, QDate> cases[] = {
+            { march, QDate(2011, 3, 15) },
+            { formatShortDate(QDate(1700, 2, 1)), QDate(1700, 2, 1) },
+            { march + QStringLiteral(" 10:00"), {} },
+            { QStringLiteral("mañana"), {} },
+        };
+        for (const auto& [startDate, date] : cases) {
             SCOPED_TRACE(startDate.toStdString());
             QStringList arguments = { QStringLiteral("resumen-ventas-canal"), installation.dir(),
                 QStringLiteral("ANA"), QStringLiteral("secreta"), QStringLiteral("001") };
@@ -211,7 +217,7 @@ namespace {
             create(dialogs, arguments);
             fillOrigin(QStringLiteral("001"));
 
-            const bool isDate = startDate == valid;
+            const bool isDate = date.isValid();
             if (isDate) {
                 window->CiaExit(window.get());
             } else {
@@ -224,7 +230,7 @@ namespace {
             }
             EXPECT_EQ(fdm.Quelvar.state(), Connection::State::Open);
             EXPECT_TRUE(window->EFecIni->isEnabled());
-            EXPECT_EQ(window->EFecIni->date(), isDate ? QDate(2011, 3, 15) : QDate(2011, 1, 1));
+            EXPECT_EQ(window->EFecIni->date(), isDate ? date : QDate(2011, 1, 1));
             EXPECT_EQ(window->EFecfin->date(), QDate(2011, 1, 31));
             EXPECT_FALSE(window->Panel5->isVisibleTo(window.get()));
             EXPECT_EQ(buttonsEnabled(), isDate);
