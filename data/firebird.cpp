@@ -185,12 +185,15 @@ Attachment Attachment::attach(const AttachParams& params)
     return result;
 }
 
-Attachment Attachment::create(const QByteArray& location, const QByteArray& user, const QByteArray& password)
+Attachment Attachment::create(
+    const QByteArray& location, const QByteArray& user, const QByteArray& password, Writes writes)
 {
     Attachment result;
     result.m_attachment = call([&](ThrowStatusWrapper* s) {
         IXpbBuilder* dpb = dpbFor(s, user, password);
         dpb->insertInt(s, isc_dpb_sql_dialect, 3);
+        if (writes == Writes::Buffered)
+            dpb->insertInt(s, isc_dpb_force_write, 0);
         dpb->insertInt(s, isc_dpb_page_size, 8192);
         dpb->insertString(s, isc_dpb_set_db_charset, "WIN1252");
         try {

@@ -70,9 +70,12 @@ public:
 
     // Throws DatabaseError with the client library's text when the database cannot be reached.
     static Attachment attach(const AttachParams& params);
+    // Whether page writes wait for the disk. Buffered writes suit a database that is filled in bulk
+    // and can be made again, where waiting for the disk on every page costs most of the time.
+    enum class Writes { Forced, Buffered };
     // Creates a database in dialect 3 whose text columns default to Windows-1252.
-    static Attachment create(
-        const QByteArray& location, const QByteArray& user, const QByteArray& password = {});
+    static Attachment create(const QByteArray& location, const QByteArray& user,
+        const QByteArray& password = {}, Writes writes = Writes::Forced);
 
     bool isOpen() const { return m_attachment != nullptr; }
     void detach();
