@@ -1,0 +1,364 @@
+// Turns a definition into its compiled form, collecting every problem instead of stopping.
+#include "compiled_report.h"
+
+#include "dataset.h"
+
+#include <algorithm>
+
+namespace quelvar::report {
+
+namespace {
+
+    const char16_t* kindName(BandKind kind)
+    {
+        switch (kind) {
+        case BandKind::ReportTitle:
+            return u"título del informe";
+        case BandKind::PageHeader:
+            return u"encabezado de página";
+        case BandKind::PageFooter:
+            return u"pie de página";
+        case BandKind::ReportSummary:
+            return u"resumen del informe";
+        default:
+            return u"banda";
+        }
+    }
+
+    // Splits a text into literal parts and bracketed expressions. Brackets inside quoted text
+    // or nested brackets do not end an expression. Returns false for an unclosed bracket.
+    bool splitSegments(const QString& text, std::vector<std::pair<bool, QString>>& parts)
+    {
+        qsizetype i = 0;
+        QString literal;
+        while (i < text.size()) {
+            if (text[i] != u'[') {
+                literal += text[i++];
+                continue;
+            }
+            int depth = 0;
+            QChar quote;
+            qsizetype j = i;
+            for (; j < text.size(); ++j) {
+                const QChar c = text[j];
+                if (!quote.isNull()) {
+                    if (c == quote)
+                        quote = QChar();
+                } else if (c == u'\'' || c == u'"') {
+                    quote = c;
+                } else if (c == u'[') {
+                    ++depth;
+                } else if (c == u']' && --depth == 0) {
+                    break;
+                }
+            }
+            if (j >= text.size())
+                return false;
+            if (!literal.isEmpty())
+                parts.emplace_back(false, std::exchange(literal, QString()));
+            parts.emplace_back(true, text.mid(i + 1, j - i - 1));
+            i = j + 1;
+        }
+        if (!literal.isEmpty())
+            parts.emplace_back(false, literal);
+        return true;
+    }
+
+    int sourceIndex(const CompiledReport& r, const QString& name)
+    {
+        for (std::size_t i = 0; i < r.sources.size(); ++i) {
+            if (r.sources[i].dataset && r.sources[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        }
+        return -1;
+    }
+
+    class Compiler {
+    public:
+        explicit Compiler(CompiledReport& r)
+            : m_r(r)
+        {
+        }
+
+        void run()
+        {
+            for (const ReportPage& page : m_r.definition.pages)
+                compilePage(page);
+            m_r.rowAggregates.assign(m_r.bands.size(), {});
+            const auto& aggregates = m_r.program.aggregates();
+            for (std::size_t a = 0; a < aggregates.size(); ++a) {
+                m_r.rowAggregates[std::size_t(aggregates[a].dataBand)].push_back(int(a));
+                m_r.bands[std::size_t(aggregates[a].hostBand)].aggregates.push_back(int(a));
+            }
+        }
+
+    private:
+        void problem(const QString& text) { m_r.problems.append(text); }
+
+        void compilePage(const ReportPage& page)
+        {
+            CompiledPage p;
+            p.page = &page;
+            p.width = page.paperWidth * kUnitsPerMm;
+            p.height = page.paperHeight * kUnitsPerMm;
+            p.left = page.marginLeft * kUnitsPerMm;
+            p.top = page.marginTop * kUnitsPerMm;
+            p.bottom = page.marginBottom * kUnitsPerMm;
+
+            const int first = int(m_r.bands.size());
+            std::vector<BandName> names;
+            for (const Band& band : page.bands) {
+                names.push_back({ band.name, band.kind, int(m_r.bands.size()) });
+                CompiledBand b;
+                b.band = &band;
+                m_r.bands.push_back(std::move(b));
+            }
+
+            for (int i = first; i < int(m_r.bands.size()); ++i) {
+                int* slot = nullptr;
+                switch (m_r.bands[std::size_t(i)].band->kind) {
+                case BandKind::ReportTitle:
+                    slot = &p.title;
+                    break;
+                case BandKind::PageHeader:
+                    slot = &p.pageHeader;
+                    break;
+                case BandKind::PageFooter:
+                    slot = &p.pageFooter;
+                    break;
+                case BandKind::ReportSummary:
+                    slot = &p.summary;
+                    break;
+                default:
+                    break;
+                }
+                if (!slot)
+                    continue;
+                if (*slot >= 0)
+                    problem(QStringLiteral("%1: ya hay un %2 en la página, esta banda no se imprime")
+                                .arg(m_r.bands[std::size_t(i)].band->name,
+                                    QString::fromUtf16(kindName(m_r.bands[std::size_t(i)].band->kind))));
+                else
+                    *slot = i;
+            }
+            buildChains(p, first);
+
+            const int defaultData = p.chains.empty() ? -1 : p.chains.front().data;
+            for (int i = first; i < int(m_r.bands.size()); ++i) {
+                CompiledBand& b = m_r.bands[std::size_t(i)];
+                const BandKind kind = b.band->kind;
+                Scope scope;
+                scope.datasets = &m_r.sources;
+                scope.variables = &m_r.definition.variables;
+                scope.bands = &names;
+                const bool mayTotal = kind == BandKind::GroupFooter || kind == BandKind::ReportSummary
+                    || kind == BandKind::PageFooter || kind == BandKind::MasterData;
+                scope.hostBand = mayTotal ? i : -1;
+                scope.defaultDataBand = kind == BandKind::MasterData ? i : defaultData;
+                for (const Chain& c : p.chains) {
+                    if (std::find(c.footers.begin(), c.footers.end(), i) != c.footers.end())
+                        scope.defaultDataBand = c.data;
+                }
+                compileBand(b, scope);
+            }
+            for (Chain& c : p.chains) {
+                for (const int h : c.headers) {
+                    const Band& header = *m_r.bands[std::size_t(h)].band;
+                    int root = -1;
+                    if (!header.condition.trimmed().isEmpty()) {
+                        Scope scope;
+                        scope.datasets = &m_r.sources;
+                        scope.variables = &m_r.definition.variables;
+                        scope.bands = &names;
+                        QString error;
+                        root = m_r.program.compile(header.condition, scope, error);
+                        if (root < 0)
+                            problem(QStringLiteral("%1: condición «%2»: %3")
+                                        .arg(header.name, header.condition, error));
+                    }
+                    c.conditions.push_back(root);
+                }
+            }
+            m_r.pages.push_back(std::move(p));
+        }
+
+        // Group headers above a data band and footers below it belong to it by design position:
+        // the header nearest the band and the footer nearest it form the innermost group.
+        void buildChains(CompiledPage& p, int first)
+        {
+            std::vector<int> order;
+            for (int i = first; i < int(m_r.bands.size()); ++i)
+                order.push_back(i);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return m_r.bands[std::size_t(a)].band->top < m_r.bands[std::size_t(b)].band->top;
+            });
+            std::vector<int> pendingHeaders;
+            int last = -1; // the chain that footers now close
+            std::size_t footersTaken = 0;
+            for (const int i : order) {
+                CompiledBand& b = m_r.bands[std::size_t(i)];
+                switch (b.band->kind) {
+                case BandKind::GroupHeader:
+                    pendingHeaders.push_back(i);
+                    last = -1;
+                    break;
+                case BandKind::MasterData: {
+                    Chain c;
+                    c.data = i;
+                    c.headers = std::exchange(pendingHeaders, {});
+                    c.footers.assign(c.headers.size(), -1);
+                    if (!b.band->dataset.isEmpty()) {
+                        b.source = sourceIndex(m_r, b.band->dataset);
+                        if (b.source < 0)
+                            problem(QStringLiteral("%1: el conjunto de datos «%2» no existe")
+                                        .arg(b.band->name, b.band->dataset));
+                    }
+                    p.chains.push_back(std::move(c));
+                    last = int(p.chains.size() - 1);
+                    footersTaken = 0;
+                    break;
+                }
+                case BandKind::GroupFooter:
+                    if (last >= 0 && footersTaken < p.chains[std::size_t(last)].headers.size()) {
+                        Chain& c = p.chains[std::size_t(last)];
+                        c.footers[c.headers.size() - 1 - footersTaken++] = i;
+                    } else {
+                        problem(QStringLiteral("%1: pie de grupo sin encabezado de grupo, no se imprime")
+                                    .arg(b.band->name));
+                    }
+                    break;
+                default:
+                    break;
+                }
+            }
+            for (const int h : pendingHeaders)
+                problem(QStringLiteral("%1: encabezado de grupo sin banda de datos debajo, no se imprime")
+                            .arg(m_r.bands[std::size_t(h)].band->name));
+        }
+
+        void compileBand(CompiledBand& b, const Scope& scope)
+        {
+            std::vector<bool> used(m_r.sources.size(), false);
+            for (const ReportObject& o : b.band->objects) {
+                CompiledObject c;
+                c.object = &o;
+                c.left = o.centerInBand ? (b.band->width - o.width) / 2 : o.left;
+                if (o.kind == ObjectKind::Line) {
+                    c.mode = CompiledObject::Mode::Line;
+                } else {
+                    compileText(c, o, scope);
+                    if (c.source >= 0)
+                        used[std::size_t(c.source)] = true;
+                    for (const Segment& s : c.segments)
+                        m_r.program.sourcesOf(s.expression, used);
+                }
+                b.objects.push_back(std::move(c));
+            }
+            for (std::size_t s = 0; s < used.size(); ++s) {
+                if (used[s])
+                    b.usedSources.push_back(int(s));
+            }
+        }
+
+        void compileText(CompiledObject& c, const ReportObject& o, const Scope& scope)
+        {
+            c.mode = CompiledObject::Mode::Literal;
+            c.literal = o.lines.join(u'\n');
+            if (o.displayFormat.kind == DisplayFormat::Kind::Numeric) {
+                c.numberFormat = parseNumberFormat(o.displayFormat.format);
+                if (!c.numberFormat)
+                    problem(QStringLiteral("%1: formato numérico «%2» no válido")
+                                .arg(o.name, o.displayFormat.format));
+            } else if (o.displayFormat.kind == DisplayFormat::Kind::DateTime) {
+                c.dateFormat = o.displayFormat.format;
+            }
+            if (!o.dataset.isEmpty() || !o.field.isEmpty()) {
+                const int source = sourceIndex(m_r, o.dataset);
+                const int field
+                    = source < 0 ? -1 : m_r.sources[std::size_t(source)].dataset->fieldIndex(o.field);
+                if (field < 0) {
+                    problem(QStringLiteral("%1: el campo enlazado «%2.\"%3\"» no existe")
+                                .arg(o.name, o.dataset, o.field));
+                    return;
+                }
+                c.mode = CompiledObject::Mode::Bound;
+                c.source = source;
+                c.field = field;
+                return;
+            }
+            if (!o.expressions || !c.literal.contains(u'['))
+                return;
+            std::vector<std::pair<bool, QString>> parts;
+            if (!splitSegments(c.literal, parts)) {
+                problem(QStringLiteral("%1: «%2»: falta «]»").arg(o.name, c.literal));
+                return;
+            }
+            std::vector<Segment> segments;
+            for (const auto& [isExpression, text] : parts) {
+                Segment s;
+                if (!isExpression) {
+                    s.literal = text;
+                } else {
+                    QString error;
+                    s.expression = m_r.program.compile(text, scope, error);
+                    if (s.expression < 0) {
+                        problem(QStringLiteral("%1: «[%2]»: %3").arg(o.name, text, error));
+                        return;
+                    }
+                }
+                segments.push_back(std::move(s));
+            }
+            c.mode = CompiledObject::Mode::Template;
+            c.segments = std::move(segments);
+        }
+
+        CompiledReport& m_r;
+    };
+
+} // namespace
+
+void compileReport(CompiledReport& report) { Compiler(report).run(); }
+
+QString objectText(const CompiledReport& r, const CompiledObject& o, const EvalContext& context)
+{
+    const auto display = [&](int source, int field) {
+        const Dataset& ds = *r.sources[std::size_t(source)].dataset;
+        const qsizetype row = context.rows[source];
+        return row >= 0 && row < ds.rowCount() ? ds.displayText(row, field, r.locale) : QString();
+    };
+    switch (o.mode) {
+    case CompiledObject::Mode::Line:
+        return {};
+    case CompiledObject::Mode::Literal:
+        return o.literal;
+    case CompiledObject::Mode::Bound:
+        return display(o.source, o.field);
+    case CompiledObject::Mode::Template:
+        break;
+    }
+    QString text;
+    for (const Segment& s : o.segments) {
+        if (s.expression < 0) {
+            text += s.literal;
+            continue;
+        }
+        int source = -1, field = -1;
+        const bool bare = r.program.isField(s.expression, source, field);
+        if (bare && !o.numberFormat && o.dateFormat.isEmpty()) {
+            text += display(source, field);
+            continue;
+        }
+        const Value v = r.program.evaluate(s.expression, context);
+        if (o.numberFormat && v.isNumeric())
+            text += applyNumberFormat(*o.numberFormat, v, r.locale);
+        else if (!o.dateFormat.isEmpty() && (v.type == Value::Type::Date || v.type == Value::Type::Time))
+            text += formatDateTime(o.dateFormat, v.date, v.time, r.locale);
+        else if (bare)
+            text += display(source, field);
+        else
+            text += toText(v, r.locale);
+    }
+    return text;
+}
+
+} // namespace quelvar::report

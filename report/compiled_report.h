@@ -1,0 +1,75 @@
+// A definition made ready to print: names resolved, expressions compiled, bands put in printing
+// order with their groups. Shared by the preparation and every later resolution of its pages.
+#pragma once
+
+#include "expression.h"
+#include "formatting.h"
+#include "model.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace quelvar::report {
+
+struct Segment {
+    QString literal; // used when expression < 0
+    int expression = -1;
+};
+
+struct CompiledObject {
+    const ReportObject* object = nullptr;
+    double left = 0; // within the band, centring applied
+    enum class Mode { Line, Literal, Bound, Template } mode = Mode::Literal;
+    QString literal; // Literal: the text exactly as it prints
+    int source = -1; // Bound: data source and field
+    int field = -1;
+    std::vector<Segment> segments; // Template
+    std::optional<NumberFormat> numberFormat;
+    QString dateFormat; // empty: none
+};
+
+struct CompiledBand {
+    const Band* band = nullptr;
+    int source = -1; // master data: the data source it runs over
+    std::vector<CompiledObject> objects;
+    std::vector<int> aggregates; // the aggregates it holds, by indexInHost
+    std::vector<int> usedSources; // sources whose current row its texts read
+};
+
+// A data band with the groups around it, outermost first.
+struct Chain {
+    int data = -1;
+    std::vector<int> headers;
+    std::vector<int> footers; // footers[k] closes headers[k]; -1 when it has none
+    std::vector<int> conditions; // root of each header's condition; -1 when it has none or failed
+};
+
+struct CompiledPage {
+    const ReportPage* page = nullptr;
+    double width = 0, height = 0; // units
+    double left = 0, top = 0, bottom = 0; // margins, units
+    int title = -1, pageHeader = -1, pageFooter = -1, summary = -1;
+    std::vector<Chain> chains;
+};
+
+struct CompiledReport {
+    ReportDefinition definition;
+    std::vector<DataSource> sources;
+    Program program;
+    std::vector<CompiledBand> bands;
+    std::vector<CompiledPage> pages;
+    std::vector<std::vector<int>> rowAggregates; // per band: aggregates that add up its rows
+    QLocale locale;
+    QDate date;
+    QTime time;
+    QStringList problems;
+};
+
+// Compiles `report.definition` in place; problems go to report.problems. The report must not
+// move afterwards: compiled parts point into its definition.
+void compileReport(CompiledReport& report);
+
+// The text an object prints for one band instance.
+QString objectText(const CompiledReport& report, const CompiledObject& object, const EvalContext& context);
+
+} // namespace quelvar::report

@@ -1,0 +1,324 @@
+// Pagination. No band of a listing grows, so a page is a matter of adding band heights; each page
+// is stored as its band instances and resolved into primitives only when an output asks for it.
+#include "engine.h"
+
+#include "compiled_report.h"
+#include "dataset.h"
+#include "page_codec.h"
+#include "page_store.h"
+
+#include <QtNumeric>
+
+namespace quelvar::report {
+
+namespace {
+
+    constexpr double kTolerance = 1e-6;
+    constexpr qint64 kProgressEvery = 4096;
+
+    struct Accumulator {
+        Value sum = Value::number(0, 0);
+        qint64 count = 0;
+        Value min;
+        Value max;
+    };
+
+    void accumulate(Accumulator& a, const Value& v)
+    {
+        if (v.isNull())
+            return;
+        ++a.count;
+        if (v.isNumeric()) {
+            qint64 total;
+            if (a.sum.type == Value::Type::Number && v.type == Value::Type::Number && a.sum.scale == v.scale
+                && !qAddOverflow(a.sum.scaled, v.scaled, &total))
+                a.sum.scaled = total;
+            else
+                a.sum = add(a.sum, v);
+        }
+        if (a.min.isNull() || compare(v, a.min).value_or(0) < 0)
+            a.min = v;
+        if (a.max.isNull() || compare(v, a.max).value_or(0) > 0)
+            a.max = v;
+    }
+
+} // namespace
+
+class Paginator {
+public:
+    Paginator(std::shared_ptr<CompiledReport> report, const PrepareOptions& options, PreparedReport& out)
+        : m_r(*report)
+        , m_options(options)
+        , m_out(out)
+    {
+        m_out.m_report = std::move(report);
+        m_out.m_store = std::make_unique<PageStore>(options.memoryBudget);
+        m_rows.assign(m_r.sources.size(), -1);
+        for (std::size_t s = 0; s < m_r.sources.size(); ++s) {
+            if (m_r.sources[s].dataset->rowCount() > 0)
+                m_rows[s] = 0;
+        }
+        m_accumulators.resize(m_r.program.aggregates().size());
+        m_context.datasets = &m_r.sources;
+        m_context.rows = m_rows.data();
+        m_context.date = m_r.date;
+        m_context.time = m_r.time;
+        m_context.locale = &m_r.locale;
+        for (const CompiledPage& p : m_r.pages) {
+            for (const Chain& c : p.chains)
+                m_total += rowsOf(c.data);
+        }
+    }
+
+    // False when cancelled; the pages begun are finished either way.
+    bool run()
+    {
+        for (std::size_t p = 0; p < m_r.pages.size(); ++p) {
+            const CompiledPage& page = m_r.pages[p];
+            beginPage(int(p), false);
+            if (page.title >= 0)
+                place(page.title);
+            if (page.pageHeader >= 0)
+                place(page.pageHeader);
+            for (const Chain& chain : page.chains) {
+                if (!printChain(chain)) {
+                    endPage();
+                    return false;
+                }
+            }
+            if (page.summary >= 0)
+                place(page.summary);
+            endPage();
+        }
+        return true;
+    }
+
+private:
+    qint64 rowsOf(int dataBand) const
+    {
+        const CompiledBand& b = m_r.bands[std::size_t(dataBand)];
+        if (b.source >= 0)
+            return m_r.sources[std::size_t(b.source)].dataset->rowCount();
+        return b.band->dataset.isEmpty() ? b.band->rowCount : 0;
+    }
+
+    bool tick()
+    {
+        ++m_done;
+        if (m_done % kProgressEvery != 0 || !m_options.progress)
+            return true;
+        return m_options.progress(m_done, m_total);
+    }
+
+    bool printChain(const Chain& chain)
+    {
+        const CompiledBand& data = m_r.bands[std::size_t(chain.data)];
+        const qint64 rows = rowsOf(chain.data);
+        const std::size_t levels = chain.headers.size();
+        std::vector<Value> previous(levels), current(levels);
+        m_openHeaders.clear();
+        for (qint64 row = 0; row < rows; ++row) {
+            if (!tick())
+                return false;
+            if (data.source >= 0)
+                m_rows[std::size_t(data.source)] = row;
+            for (std::size_t k = 0; k < levels; ++k) {
+                const int condition = chain.conditions[k];
+                current[k] = condition >= 0 ? m_r.program.evaluate(condition, m_context) : Value();
+            }
+            std::size_t changed = 0;
+            if (row > 0) {
+                changed = levels;
+                for (std::size_t k = 0; k < levels; ++k) {
+                    const bool same = (current[k].isNull() && previous[k].isNull())
+                        || compare(current[k], previous[k]) == std::optional<int>(0);
+                    if (!same) {
+                        changed = k;
+                        break;
+                    }
+                }
+                if (changed < levels) {
+                    if (data.source >= 0)
+                        m_rows[std::size_t(data.source)] = row - 1;
+                    closeGroups(chain, changed);
+                    if (data.source >= 0)
+                        m_rows[std::size_t(data.source)] = row;
+                }
+            }
+            for (std::size_t k = changed; k < levels; ++k) {
+                place(chain.headers[k]);
+                m_openHeaders.push_back(chain.headers[k]);
+            }
+            place(chain.data, true);
+            std::swap(previous, current);
+        }
+        if (rows > 0)
+            closeGroups(chain, 0);
+        return true;
+    }
+
+    // Footers from the innermost group out to level `from`, each with its group's totals.
+    void closeGroups(const Chain& chain, std::size_t from)
+    {
+        for (std::size_t k = chain.headers.size(); k-- > from;) {
+            m_openHeaders.pop_back();
+            const int footer = chain.footers[k];
+            if (footer < 0)
+                continue;
+            place(footer);
+            reset(footer);
+        }
+    }
+
+    void reset(int band)
+    {
+        for (const int a : m_r.bands[std::size_t(band)].aggregates)
+            m_accumulators[std::size_t(a)] = Accumulator();
+    }
+
+    Value aggregateValue(int index) const
+    {
+        const Aggregate& a = m_r.program.aggregates()[std::size_t(index)];
+        const Accumulator& acc = m_accumulators[std::size_t(index)];
+        switch (a.function) {
+        case Aggregate::Function::Sum:
+            return acc.sum;
+        case Aggregate::Function::Count:
+            return Value::number(acc.count, 0);
+        case Aggregate::Function::Avg:
+            return acc.count > 0 ? divide(acc.sum, Value::number(acc.count, 0)) : Value();
+        case Aggregate::Function::Min:
+            return acc.min;
+        case Aggregate::Function::Max:
+            return acc.max;
+        }
+        return {};
+    }
+
+    void addRow(int dataBand)
+    {
+        for (const int index : m_r.rowAggregates[std::size_t(dataBand)]) {
+            const Aggregate& a = m_r.program.aggregates()[std::size_t(index)];
+            Accumulator& acc = m_accumulators[std::size_t(index)];
+            if (a.argument < 0)
+                ++acc.count;
+            else
+                accumulate(acc, m_r.program.evaluate(a.argument, m_context));
+        }
+    }
+
+    void beginPage(int compiledPage, bool printHeader)
+    {
+        const CompiledPage& p = m_r.pages[std::size_t(compiledPage)];
+        m_page = &p;
+        m_compiledPage = compiledPage;
+        m_body.clear();
+        m_instances = 0;
+        m_y = p.top;
+        m_limit = p.height - p.bottom;
+        if (p.pageFooter >= 0)
+            m_limit -= m_r.bands[std::size_t(p.pageFooter)].band->height;
+        m_hasContent = false;
+        if (printHeader && p.pageHeader >= 0)
+            record(p.pageHeader, m_y, true);
+        if (printHeader) {
+            for (const int h : m_openHeaders) {
+                if (m_r.bands[std::size_t(h)].band->reprintOnNewPage)
+                    record(h, m_y, true);
+            }
+        }
+    }
+
+    void endPage()
+    {
+        if (m_page->pageFooter >= 0) {
+            const double height = m_r.bands[std::size_t(m_page->pageFooter)].band->height;
+            record(m_page->pageFooter, m_page->height - m_page->bottom - height, false);
+            reset(m_page->pageFooter);
+        }
+        QByteArray page;
+        page.reserve(m_body.size() + 8);
+        codec::putVarint(page, quint64(m_compiledPage));
+        codec::putVarint(page, quint64(m_instances));
+        page.append(m_body);
+        m_out.m_store->append(page);
+        m_out.m_pageKinds.push_back(m_compiledPage);
+    }
+
+    void place(int band, bool dataRow = false)
+    {
+        const Band& b = *m_r.bands[std::size_t(band)].band;
+        if (m_hasContent && (b.startNewPage || m_y + b.height > m_limit + kTolerance)) {
+            endPage();
+            beginPage(m_compiledPage, true);
+        }
+        // The row counts for the page it lands on.
+        if (dataRow)
+            addRow(band);
+        record(band, m_y, true);
+        m_hasContent = true;
+    }
+
+    void record(int band, double y, bool advance)
+    {
+        const CompiledBand& b = m_r.bands[std::size_t(band)];
+        codec::putVarint(m_body, quint64(band));
+        codec::putFloat(m_body, float(y));
+        for (const int s : b.usedSources)
+            codec::putVarint(m_body, quint64(m_rows[std::size_t(s)] + 1));
+        for (const int a : b.aggregates)
+            codec::putValue(m_body, aggregateValue(a));
+        ++m_instances;
+        if (advance)
+            m_y += b.band->height;
+    }
+
+    CompiledReport& m_r;
+    const PrepareOptions& m_options;
+    PreparedReport& m_out;
+    EvalContext m_context;
+    std::vector<qsizetype> m_rows;
+    std::vector<Accumulator> m_accumulators;
+    std::vector<int> m_openHeaders;
+    const CompiledPage* m_page = nullptr;
+    int m_compiledPage = 0;
+    QByteArray m_body;
+    qint64 m_instances = 0;
+    double m_y = 0;
+    double m_limit = 0;
+    bool m_hasContent = false;
+    qint64 m_done = 0;
+    qint64 m_total = 0;
+};
+
+QString PrepareResult::message() const
+{
+    if (problems.isEmpty())
+        return {};
+    return QStringLiteral("El informe tiene expresiones que no se pueden usar; esos textos se imprimen tal "
+                          "como están:\n%1")
+        .arg(problems.join(u'\n'));
+}
+
+PrepareResult prepareReport(const ReportDefinition& definition, const std::vector<NamedDataset>& datasets,
+    const PrepareOptions& options)
+{
+    auto report = std::make_shared<CompiledReport>();
+    report->definition = definition;
+    for (const NamedDataset& d : datasets) {
+        if (d.dataset)
+            report->sources.push_back({ d.name, d.dataset });
+    }
+    report->locale = options.locale;
+    report->date = options.start.date();
+    report->time = options.start.time();
+    compileReport(*report);
+
+    PrepareResult result;
+    result.problems = report->problems;
+    Paginator paginator(std::move(report), options, result.report);
+    result.cancelled = !paginator.run();
+    return result;
+}
+
+} // namespace quelvar::report

@@ -1,0 +1,19 @@
+// The sales-by-channel listing as the window stores it, and the installation's three templates.
+#pragma once
+
+#include "model.h"
+
+namespace quelvar::report {
+
+/// The listing the report component holds when the window is created: a landscape Letter page
+/// with the title block, one group per adjacent run of a channel, grand totals and a page footer.
+ReportDefinition salesListing();
+
+/// The same listing with a column for the document type, so that order-detail rows stand out.
+ReportDefinition salesListingWithDocumentType();
+
+/// Writes ventascanal.fr3, ventascanaldet.fr3 and ventasvendgr.fr3 into `folder` (created when
+/// missing). Throws Error when a file cannot be written.
+void writeListingTemplates(const QString& folder);
+
+} // namespace quelvar::report
