@@ -9,7 +9,7 @@
 namespace quelvar::demo {
 
 struct CompanyOptions {
-    int rows = 40; // sales documents, each with one to four order lines
+    int rows = 40; // sales documents, each with one to three order lines
     QString companyName; // the configuration's company name; empty leaves that row out
     std::uint32_t seed = 1; // the same seed gives the same data
     QDate today; // fixes the default span of dates

@@ -54,7 +54,7 @@ BEGIN
         S = MOD(S * 1103515245 + 12345, 2147483648);
         CLIENTE = 1 + MOD(S / 65536, {{CLIENTES}});
         S = MOD(S * 1103515245 + 12345, 2147483648);
-        LINEAS = 1 + MOD(S / 65536, 4);
+        LINEAS = 1 + MOD(S / 65536, 3);
 
         MAXIMA = {{CANTIDAD_MAXIMA}};
         L = 0;

@@ -78,6 +78,26 @@ TEST_F(DemoInstallation, TheSuiteFindsItsFilesAndCompanies)
     }
 }
 
+TEST_F(DemoInstallation, TheSecondServerEntryReachesTheCompaniesThroughTheServer)
+{
+    if (qEnvironmentVariableIsEmpty("QUELVAR_TEST_SERVER"))
+        GTEST_SKIP() << "no Firebird server given in QUELVAR_TEST_SERVER";
+    const QString root = m_dir.path();
+    writeInstallation(root, 4, QDate(2011, 5, 15));
+    const QStringList servers = readServerList(installationFile(root, relative::ServerList));
+    ASSERT_EQ(servers.size(), 2);
+
+    fb::AttachParams params;
+    params.location = toAnsi(servers[1] + "/datos/001/quelvar.fdb");
+    params.user = qgetenv("QUELVAR_TEST_USER");
+    params.password = qgetenv("QUELVAR_TEST_PASSWORD");
+    fb::Attachment db = fb::Attachment::attach(params);
+    EXPECT_EQ(scalar(db,
+                  QStringLiteral(
+                      "select count(*) from rep_ventas_canal(8,1,99,'01/03/2011','31/05/2011', 'N','N',0)")),
+        u"4");
+}
+
 TEST_F(DemoInstallation, WritingAgainRenewsTheDatabasesAndKeepsOtherFiles)
 {
     const QString root = m_dir.path();
