@@ -1,7 +1,6 @@
 #include "window_fixture.h"
 
-#include "ansi.h"
-#include "firebird.h"
+#include "company_database.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -63,7 +62,11 @@ void Installation::createCompany(const QString& code)
 {
     const QString folder = m_dir.filePath(QStringLiteral("datos/") + code);
     ASSERT_TRUE(QDir().mkpath(folder));
-    fb::Attachment::create(toAnsi(folder + QStringLiteral("/quelvar.fdb")), "SYSDBA").detach();
+    demo::CompanyOptions options;
+    options.rows = 5;
+    options.companyName = QStringLiteral("Compañía de Pruebas S.A.S.");
+    options.today = QDate(2011, 1, 31);
+    demo::createCompanyDatabase(folder + QStringLiteral("/quelvar.fdb"), options);
 }
 
 void WindowTest::SetUp()

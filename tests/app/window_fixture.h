@@ -64,7 +64,7 @@ public:
     void writeRegistry(const QByteArray& values, bool withKey = true);
     void writeServerList(const QByteArray& bytes);
     void removeServerList();
-    // Creates datos/<code>/quelvar.fdb through the embedded engine.
+    // Creates datos/<code>/quelvar.fdb, a demo company database, through the embedded engine.
     void createCompany(const QString& code);
 
 private:
