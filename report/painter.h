@@ -4,8 +4,9 @@
 #include "prepared_report.h"
 
 #include <QFont>
-#include <QHash>
+#include <QFontMetricsF>
 #include <QRectF>
+#include <map>
 
 class QPainter;
 
@@ -20,9 +21,18 @@ public:
     void paint(QPainter& painter, const PreparedPage& page, const QRectF& target);
 
 private:
+    struct Face {
+        QFont font;
+        QFontMetricsF metrics;
+    };
     void drawText(QPainter& painter, const PageItem& item, const QRectF& inner);
-    const QFont& font(const Font& f);
-    QHash<QString, QFont> m_fonts;
+    Face& face(const Font& f);
+    std::map<QString, Face> m_faces; // its values stay in place, so pointers to them stay good
+    Font m_lastFont;
+    Face* m_last = nullptr;
+    // What the painter holds now, while one page is painted.
+    const Face* m_painterFace = nullptr;
+    QRgb m_painterColor = 0;
 };
 
 } // namespace quelvar::report

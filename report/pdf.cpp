@@ -27,25 +27,28 @@ namespace {
 
 bool writePdf(const PreparedReport& report, const QString& path, const PdfOptions& options)
 {
+    const int first = std::max(options.firstPage, 0);
+    const int last
+        = options.lastPage < 0 ? report.pageCount() - 1 : std::min(options.lastPage, report.pageCount() - 1);
     QPdfWriter writer(path);
     writer.setResolution(kResolution);
     writer.setTitle(options.title);
     writer.setCreator(options.creator);
-    if (report.pageCount() > 0)
-        writer.setPageLayout(layoutFor(report.pageSize(0)));
+    if (first <= last)
+        writer.setPageLayout(layoutFor(report.pageSize(first)));
     QPainter painter;
     if (!painter.begin(&writer))
         throw Error(QStringLiteral("No se pudo escribir el archivo PDF %1").arg(path));
     PagePainter pages;
     const double scale = kResolution / 96.0;
-    for (int i = 0; i < report.pageCount(); ++i) {
-        if (options.progress && !options.progress(i, report.pageCount())) {
+    for (int i = first; i <= last; ++i) {
+        if (options.progress && !options.progress(i - first, last - first + 1)) {
             painter.end();
             QFile::remove(path);
             return false;
         }
         const QSizeF size = report.pageSize(i);
-        if (i > 0) {
+        if (i > first) {
             writer.setPageLayout(layoutFor(size));
             writer.newPage();
         }

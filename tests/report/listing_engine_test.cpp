@@ -198,7 +198,6 @@ TEST(Listing, ALongClientNameWrapsInsideItsCellAndIsCutAtItsHeight)
     const QRect box = cell->item->box.toAlignedRect();
     const QRect below(box.left(), box.bottom() + 1, box.width(), 3);
     const QImage clipped = render(page);
-    clipped.save("/tmp/long.png");
     EXPECT_GT(inkIn(clipped, QRect(box.left(), box.top(), box.width(), box.height() / 2)), 0);
     EXPECT_EQ(inkIn(clipped, below), 0);
     // The same row unclipped does draw there, so the check above can see a fault.
@@ -207,6 +206,25 @@ TEST(Listing, ALongClientNameWrapsInsideItsCellAndIsCutAtItsHeight)
     EXPECT_GT(inkIn(render(page), below), 0);
     // The row does not grow: the next row follows at the band's height.
     EXPECT_NEAR(findText(texts, "Beto")->top - cell->top, 7.158, 0.01);
+}
+
+TEST(Listing, AnAmountWiderThanItsCellPrintsWholeOnItsLine)
+{
+    // From a thousand million on, a total is wider than its 25 mm cell at 10 pt. Broken into lines
+    // it would show "1." alone; cut at the cell it would show another figure.
+    const auto sales = salesDataset({ { 1, "Norte", "Ana", "1", "1", "1109759677.50" } });
+    const PreparedPage page = prepareListing(*sales, kEsCo).report.page(0);
+    const auto texts = textsOf(page);
+    const Placed* total = nullptr;
+    for (const Placed& t : texts) {
+        if (t.text == "1.109.759.677,50" && std::abs(t.left - kGroupTotal) < 0.05)
+            total = &t;
+    }
+    ASSERT_NE(total, nullptr);
+    const QRect box = total->item->box.toAlignedRect();
+    const QImage image = render(page);
+    EXPECT_GT(inkIn(image, QRect(box.right() + 1, box.top(), 6, box.height())), 0);
+    EXPECT_EQ(inkIn(image, QRect(box.left(), box.bottom() + 1, box.width(), 3)), 0);
 }
 
 TEST(Listing, TitleTextsAreCentredInTheBandAndFilledTextsReplaceTheStoredOnes)
