@@ -95,7 +95,7 @@ TEST(Listing, PagesContinueGroupsWithoutHeadingsAndCountThemselves)
         EXPECT_EQ(countText(texts, "Cliente"), p == 0 ? 1 : 0) << p;
         // The group header (bold channel code) prints once, on the first page only.
         const int bold
-            = std::count_if(texts.begin(), texts.end(), [](const Placed& t) { return t.item->font.bold; });
+            = std::count_if(texts.begin(), texts.end(), [](const Placed& t) { return t.item.font.bold; });
         EXPECT_EQ(bold, p == 0 ? 2 : (p == 2 ? 2 : 0)) << p; // page 3 ends the group with its footer
         const QStringList numbers = column(texts, 21);
         rows += numbers.size();
@@ -192,10 +192,10 @@ TEST(Listing, ALongClientNameWrapsInsideItsCellAndIsCutAtItsHeight)
     EXPECT_NEAR(cell->left, 62, 0.01);
     EXPECT_NEAR(cell->width, 88, 0.01);
     EXPECT_NEAR(cell->height, 5, 0.01);
-    EXPECT_TRUE(cell->item->wordWrap && cell->item->clipped);
+    EXPECT_TRUE(cell->item.wordWrap && cell->item.clipped);
 
     // Nothing of the wrapped lines shows between the cell and the next row's cells.
-    const QRect box = cell->item->box.toAlignedRect();
+    const QRect box = cell->item.box.toAlignedRect();
     const QRect below(box.left(), box.bottom() + 1, box.width(), 3);
     const QImage clipped = render(page);
     EXPECT_GT(inkIn(clipped, QRect(box.left(), box.top(), box.width(), box.height() / 2)), 0);
@@ -221,7 +221,7 @@ TEST(Listing, AnAmountWiderThanItsCellPrintsWholeOnItsLine)
             total = &t;
     }
     ASSERT_NE(total, nullptr);
-    const QRect box = total->item->box.toAlignedRect();
+    const QRect box = total->item.box.toAlignedRect();
     const QImage image = render(page);
     EXPECT_GT(inkIn(image, QRect(box.right() + 1, box.top(), 6, box.height())), 0);
     EXPECT_EQ(inkIn(image, QRect(box.left(), box.bottom() + 1, box.width(), 3)), 0);

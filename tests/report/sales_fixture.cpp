@@ -107,7 +107,7 @@ std::vector<Placed> textsOf(const report::PreparedPage& page)
             continue;
         const double k = report::kUnitsPerMm;
         out.push_back({ item.text, item.box.left() / k, item.box.top() / k, item.box.width() / k,
-            item.box.height() / k, &item });
+            item.box.height() / k, item });
     }
     return out;
 }

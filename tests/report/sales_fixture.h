@@ -46,7 +46,7 @@ std::unique_ptr<Dataset> generatedSales(int count, const QString& codcan);
 struct Placed {
     QString text;
     double left, top, width, height; // mm from the paper's corner
-    const report::PageItem* item;
+    report::PageItem item; // a copy: the page is often a temporary
 };
 std::vector<Placed> textsOf(const report::PreparedPage& page);
 // The first text equal to `text`, or nullptr.

@@ -224,7 +224,7 @@ TEST(TemplateFile, HostileInputGivesProblemsNeverACrashOrAHang)
         QByteArray bytes;
     } cases[] = {
         { "empty", "" },
-        { "not xml", QByteArray("\x00\xff\xfe garbage", 14) },
+        { "not xml", QByteArray("\x00\xff\xfe garbage", 11) },
         { "other root", "<html><body/></html>" },
         { "truncated tag", listing.left(listing.indexOf("<band") + 3) },
         { "unclosed", "<report-definition><page name=\"a\">" },
