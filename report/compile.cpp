@@ -272,7 +272,7 @@ namespace {
             } else if (o.displayFormat.kind == DisplayFormat::Kind::DateTime) {
                 c.dateFormat = o.displayFormat.format;
             }
-            if (!o.dataset.isEmpty() || !o.field.isEmpty()) {
+            if (!o.field.isEmpty()) {
                 const int source = sourceIndex(m_r, o.dataset);
                 const int field
                     = source < 0 ? -1 : m_r.sources[std::size_t(source)].dataset->fieldIndex(o.field);

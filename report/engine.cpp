@@ -310,8 +310,9 @@ PrepareResult prepareReport(const ReportDefinition& definition, const std::vecto
             report->sources.push_back({ d.name, d.dataset });
     }
     report->locale = options.locale;
-    report->date = options.start.date();
-    report->time = options.start.time();
+    const QDateTime start = options.start.isValid() ? options.start : QDateTime::currentDateTime();
+    report->date = start.date();
+    report->time = start.time();
     compileReport(*report);
 
     PrepareResult result;

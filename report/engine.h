@@ -28,7 +28,7 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 
 struct PrepareOptions {
     QLocale locale; ///< separators, dates and times of the printed texts
-    QDateTime start = QDateTime::currentDateTime(); ///< printed by [<Date>] and [<Time>]
+    QDateTime start; ///< printed by [<Date>] and [<Time>]; when not set, the moment preparation starts
     Progress progress;
     /// Pages beyond this many bytes go to a temporary file instead of memory.
     std::size_t memoryBudget = 8 * 1024 * 1024;

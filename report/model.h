@@ -92,7 +92,7 @@ struct ReportObject {
     double gapY = 1; ///< inner gap at the top and the bottom
     Frame frame;
     DisplayFormat displayFormat;
-    QString dataset; ///< with `field`: prints the field's display text instead of the lines
+    QString dataset; ///< with `field` set: prints the field's display text instead of the lines
     QString field;
 
     // Line objects.

@@ -423,10 +423,12 @@ namespace {
             Band& b = page.bands.back();
             Attrs a(*this);
             a.text(u"name", b.name);
-            if (!a.text(u"kind", m_word) || !names::valueOf(names::kBandKinds, m_word))
-                problem(QStringLiteral("banda sin clase válida: «%1»").arg(m_word.left(40)));
+            QString kind;
+            a.text(u"kind", kind);
+            if (const auto k = names::valueOf(names::kBandKinds, kind))
+                b.kind = *k;
             else
-                b.kind = *names::valueOf(names::kBandKinds, m_word);
+                problem(QStringLiteral("banda sin clase válida: «%1»").arg(kind.left(40)));
             a.number(u"left", b.left, -kMaxUnits, kMaxUnits);
             a.number(u"top", b.top, -kMaxUnits, kMaxUnits);
             a.number(u"width", b.width, 0, kMaxUnits);
@@ -548,7 +550,6 @@ namespace {
         QXmlStreamReader m_xml;
         ReportDefinition& m_def;
         QStringList m_problems;
-        QString m_word;
         int m_dropped = 0;
         int m_depth = 0;
         int m_elements = 0;

@@ -47,12 +47,8 @@ namespace {
 double Value::toDouble() const
 {
     switch (type) {
-    case Type::Number: {
-        double d = double(scaled);
-        for (int i = 0; i < scale; ++i)
-            d /= 10;
-        return d;
-    }
+    case Type::Number:
+        return double(scaled) / std::pow(10.0, scale); // one rounding: powers of ten are exact
     case Type::Real:
         return real;
     case Type::Boolean:
