@@ -2,6 +2,9 @@
 // and the buttons that produce the report.
 #pragma once
 
+#include "dataset.h"
+#include "sales_query.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -45,11 +48,20 @@ public:
     // every call.
     QString diraplicacion();
 
+    // The configuration value of the company database; empty, after an error box, when no row
+    // holds it.
+    QString configuracion(const QString& module, const QString& category, const QString& property);
+    // The query step of a report run: the call of rep_ventas_canal built from the channel fields,
+    // the dates and the detail box, run into CRepcliente. Returns the number of rows.
+    qsizetype consultarVentas();
+
     // The command line argument at `position` (1 is the first after the program's path); empty
     // behind the last one.
     QString argument(int position) const;
 
     QStringList ServerList;
+    Dataset CRepcliente { salesRecordFields() };
+    Dataset CConfiguracion;
 
     BevelPanel* Panel2;
     QLabel* Label2;

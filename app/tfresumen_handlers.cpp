@@ -7,9 +7,11 @@
 #include "frames.h"
 #include "installation.h"
 #include "registry.h"
+#include "sales_query.h"
 #include "speed_button.h"
 #include "tfdm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -91,10 +93,35 @@ void TfResumen::CiaExit(QObject*)
     SpeedButton1->setEnabled(true);
 }
 
+QString TfResumen::configuracion(const QString& module, const QString& category, const QString& property)
+{
+    const std::optional<QString> value
+        = lookupConfiguration(CConfiguracion, m_fdm.Quelvar, module, category, property);
+    if (!value) {
+        m_dialogs.error(
+            QStringLiteral("Error"), QStringLiteral("No se encontró la configuración ") + property);
+        return {};
+    }
+    return *value;
+}
+
+qsizetype TfResumen::consultarVentas()
+{
+    CRepcliente.close();
+    // The codes go into the statement as typed, so only whole numbers may reach it.
+    checkChannelCode(QStringLiteral("Desde"), Desde->text());
+    checkChannelCode(QStringLiteral("Hasta"), Hasta->text());
+    CRepcliente.setCommandText(salesCommandText(Desde->text(), Hasta->text(), EFecIni->date(),
+        EFecfin->date(), ckdetalle->isChecked(), EFecIni->locale()));
+    CRepcliente.open(m_fdm.Quelvar);
+    return CRepcliente.rowCount();
+}
+
 void TfResumen::SpeedButton2Click(QObject*) { close(); }
 
 void TfResumen::FormClose(QObject*)
 {
+    CRepcliente.close();
     // The main window: closing it ends the program, whatever other window is still open.
     QCoreApplication::quit();
 }

@@ -58,13 +58,14 @@ void Installation::writeServerList(const QByteArray& bytes)
 
 void Installation::removeServerList() { QFile::remove(m_dir.filePath(QStringLiteral("SERVIDORES.cfg"))); }
 
-void Installation::createCompany(const QString& code)
+void Installation::createCompany(const QString& code, int rows, bool withName)
 {
     const QString folder = m_dir.filePath(QStringLiteral("datos/") + code);
     ASSERT_TRUE(QDir().mkpath(folder));
     demo::CompanyOptions options;
-    options.rows = 5;
-    options.companyName = QStringLiteral("Compañía de Pruebas S.A.S.");
+    options.rows = rows;
+    if (withName)
+        options.companyName = QStringLiteral("Compañía de Pruebas S.A.S.");
     options.today = QDate(2011, 1, 31);
     demo::createCompanyDatabase(folder + QStringLiteral("/quelvar.fdb"), options);
 }

@@ -65,7 +65,7 @@ public:
     void writeServerList(const QByteArray& bytes);
     void removeServerList();
     // Creates datos/<code>/quelvar.fdb, a demo company database, through the embedded engine.
-    void createCompany(const QString& code);
+    void createCompany(const QString& code, int rows = 5, bool withName = true);
 
 private:
     QTemporaryDir m_dir;
