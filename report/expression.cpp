@@ -458,9 +458,9 @@ private:
         if (!m_error.isEmpty())
             return -1;
         const auto count = [&](std::size_t n) {
-            return args.size() == n
-                ? true
-                : fail(QStringLiteral("%1 lleva %2 argumentos").arg(function).arg(n)) >= 0;
+            if (args.size() != n)
+                fail(QStringLiteral("%1 lleva %2 argumentos").arg(function).arg(n));
+            return args.size() == n;
         };
         if (function.compare(u"IIF", Qt::CaseInsensitive) == 0) {
             if (!count(3))
@@ -514,9 +514,7 @@ private:
         if (!accept(u")")) {
             do {
                 const qsizetype mark = m_pos;
-                QString first, second;
-                bool dotted = false;
-                if (name_is_band(first, second, dotted, dataBand))
+                if (bandArgument(dataBand))
                     break;
                 m_pos = mark;
                 const int a = expression();
@@ -559,8 +557,10 @@ private:
     }
 
     // A band's name followed by ")" ends an aggregate's arguments.
-    bool name_is_band(QString& first, QString& second, bool& dotted, int& dataBand)
+    bool bandArgument(int& dataBand)
     {
+        QString first, second;
+        bool dotted = false;
         if (!name(first, second, dotted) || dotted || !m_scope.bands)
             return false;
         const qsizetype after = m_pos;

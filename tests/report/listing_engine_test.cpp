@@ -119,6 +119,23 @@ TEST(Listing, PagesContinueGroupsWithoutHeadingsAndCountThemselves)
     EXPECT_LE(lowest, 215.9 - 10 - 11);
 }
 
+TEST(Engine, BandsSetToDoSoStartAPageOrPrintAgainOnTheNext)
+{
+    const auto sales = generatedSales(60, "(n - 1) / 30 + 1");
+    ReportDefinition d = salesListing();
+    findObject(d, u"GroupHeader1").band->reprintOnNewPage = true;
+    findObject(d, u"ReportSummary1").band->startNewPage = true;
+    const PrepareResult r = prepareListing(*sales, kEnUs, d);
+    ASSERT_EQ(r.report.pageCount(), 4);
+    // Channel 1 runs from page 1 onto page 2, where its header prints again above its rows.
+    const QStringList codes = column(textsOf(r.report.page(1)), kCode);
+    EXPECT_EQ(codes.mid(0, 2), QStringList({ "1", "FV" }));
+    EXPECT_EQ(countText(textsOf(r.report.page(1)), "Canal 1"), 2); // header, then the footer
+    // The summary starts a page of its own.
+    const auto last = textsOf(r.report.page(3));
+    EXPECT_EQ(column(last, kSubtotal), QStringList({ "183,915.00" }));
+}
+
 TEST(Listing, TotalsUseTheLocaleWhileAmountsKeepTheirDisplayFormat)
 {
     const auto sales = salesDataset({
