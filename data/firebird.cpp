@@ -6,6 +6,8 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <QStringDecoder>
+
 #include <cstring>
 
 using namespace Firebird;
@@ -14,6 +16,16 @@ namespace quelvar::fb {
 
 namespace {
     IMaster* master() { return fb_get_master_interface(); }
+
+    // The engine writes its own messages and the texts of exceptions raised in procedures as UTF-8,
+    // while names and values from the database come as the stored Windows-1252 bytes.
+    QString statusText(const char* text)
+    {
+        const QByteArray bytes(text);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8(bytes);
+        return utf8.hasError() ? fromAnsi(bytes) : decoded;
+    }
 
     // Runs an API call with a throwing status wrapper and turns the client's error vector into our
     // exception with the database's own text.
@@ -34,7 +46,7 @@ namespace {
             char text[2048];
             master()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
             raw->dispose();
-            throw DatabaseError(fromAnsi(text, qsizetype(std::strlen(text))));
+            throw DatabaseError(statusText(text));
         } catch (...) {
             raw->dispose();
             throw;

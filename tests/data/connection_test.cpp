@@ -86,6 +86,21 @@ TEST_F(ConnectionTest, StatementErrorsCarryTheDatabaseText)
     }
 }
 
+// The engine hands the texts of its messages and of raised exceptions over as UTF-8.
+TEST_F(ConnectionTest, AccentedErrorTextsArriveIntact)
+{
+    m_fdm.Quelvar.params().setValue(QStringLiteral("Database"), m_path);
+    fb::Attachment& db = m_fdm.Quelvar.attachment();
+    db.execute("create exception fecha_mala 'Fecha incorrecta'");
+    try {
+        db.execute("execute block as begin exception fecha_mala '" + QStringLiteral("Año inválido").toUtf8()
+            + "'; end");
+        FAIL() << "no exception raised";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Año inválido"))) << e.what();
+    }
+}
+
 // What only a server shows: the password is checked and "host:/path" locations are reached.
 class ServerConnectionTest : public ConnectionTest {
 protected:
