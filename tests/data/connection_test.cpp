@@ -69,7 +69,8 @@ TEST_F(ConnectionTest, FailureCarriesTheDatabaseTextAndLeavesItClosed)
         quelvar.open();
         FAIL() << "opened a missing database";
     } catch (const DatabaseError& e) {
-        EXPECT_TRUE(e.message().contains(u"No such file or directory")) << e.what();
+        EXPECT_TRUE(e.message().contains(u"datos/009/quelvar.fdb")) << e.what();
+        EXPECT_TRUE(e.message().contains(u"I/O error")) << e.what();
     }
     EXPECT_EQ(quelvar.state(), Connection::State::Closed);
     EXPECT_THROW(quelvar.attachment(), DatabaseError);
