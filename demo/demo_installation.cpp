@@ -1,5 +1,7 @@
 #include "demo_installation.h"
 
+#include "listing.h"
+
 #include "ansi.h"
 #include "company_database.h"
 #include "error.h"
@@ -58,8 +60,7 @@ void writeInstallation(const QString& dir, int rows, QDate today)
     const QString root = QDir::cleanPath(QDir(dir).absolutePath());
     const QString native = QDir::toNativeSeparators(root);
     checkFolder(native);
-    if (!QDir().mkpath(root + QStringLiteral("/Facturacion/Reportes")))
-        throw Error(QStringLiteral("No se pudo crear la carpeta ") + native);
+    report::writeListingTemplates(root + QStringLiteral("/Facturacion/Reportes"));
 
     writeFile(root + QStringLiteral("/registro.reg"), registryFile(native));
     // The folder itself opens the databases through the embedded engine; the second entry reaches

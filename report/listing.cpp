@@ -4,6 +4,7 @@
 #include "template_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <cmath>
 
 namespace quelvar::report {
@@ -245,9 +246,17 @@ void writeListingTemplates(const QString& folder)
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("No se pudo crear la carpeta %1").arg(folder));
     const QDir dir(folder);
-    saveTemplate(salesListing(), dir.filePath(QStringLiteral("ventascanal.fr3")));
-    saveTemplate(salesListingWithDocumentType(), dir.filePath(QStringLiteral("ventascanaldet.fr3")));
-    saveTemplate(salesListing(), dir.filePath(QStringLiteral("ventasvendgr.fr3")));
+    const std::pair<const char*, ReportDefinition> templates[] = {
+        { "ventascanal.fr3", salesListing() },
+        { "ventascanaldet.fr3", salesListingWithDocumentType() },
+        { "ventasvendgr.fr3", salesListing() },
+    };
+    // A template already there may hold the user's own changes from the designer.
+    for (const auto& [name, definition] : templates) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        if (!QFile::exists(path))
+            saveTemplate(definition, path);
+    }
 }
 
 } // namespace quelvar::report

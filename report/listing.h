@@ -13,7 +13,7 @@ ReportDefinition salesListing();
 ReportDefinition salesListingWithDocumentType();
 
 /// Writes ventascanal.fr3, ventascanaldet.fr3 and ventasvendgr.fr3 into `folder` (created when
-/// missing). Throws Error when a file cannot be written.
+/// missing), each only when it is not there yet. Throws Error when a file cannot be written.
 void writeListingTemplates(const QString& folder);
 
 } // namespace quelvar::report

@@ -46,7 +46,9 @@ TEST_F(DemoInstallation, TheSuiteFindsItsFilesAndCompanies)
     EXPECT_EQ(servers[0], root);
     EXPECT_EQ(servers[1], "localhost:" + root);
     EXPECT_TRUE(QFile(root + QStringLiteral("/SERVIDORES.cfg")).open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QFile::exists(localFileName(installationFile(root, u"\\Facturacion\\Reportes"))));
+    for (const char16_t* listing :
+        { relative::ListingTemplate, relative::DetailTemplate, relative::DesignTemplate })
+        EXPECT_TRUE(QFile::exists(localFileName(installationFile(root, listing))));
 
     const struct {
         const char* code;

@@ -117,6 +117,15 @@ TEST(TemplateFile, ListingTemplatesAreWrittenToTheFolder)
     EXPECT_EQ(findTextObject(plain, u"frxDBDataset1NOMTIPO"), nullptr);
 
     EXPECT_THROW(writeListingTemplates(folder + "/ventascanal.fr3/sub"), Error);
+
+    // Writing again keeps a template that was changed since.
+    QFile edited(folder + "/ventasvendgr.fr3");
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write("cambiada");
+    edited.close();
+    writeListingTemplates(folder);
+    ASSERT_TRUE(edited.open(QIODevice::ReadOnly));
+    EXPECT_EQ(edited.readAll(), "cambiada");
 }
 
 class LoadRules : public ::testing::Test {
