@@ -148,10 +148,14 @@ std::optional<int> compare(const Value& a, const Value& b)
 
 QString timeText(QTime time, const QLocale& locale)
 {
-    // The long format without its time zone, which a report's time of printing does not need.
-    static const QRegularExpression zone(QStringLiteral("\\s*\\(?t+\\)?"));
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(zone);
+    // The short format on the 24-hour clock: with a morning/afternoon marker the footer's date and
+    // time no longer fit their cell.
+    static const QRegularExpression marker(QStringLiteral("\\s*(ap|AP|a|A)\\s*"));
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    if (format.contains(marker)) {
+        format.remove(marker);
+        format.replace(u'h', u'H');
+    }
     return locale.toString(time, format.trimmed());
 }
 

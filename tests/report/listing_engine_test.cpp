@@ -87,7 +87,7 @@ TEST(Listing, PagesContinueGroupsWithoutHeadingsAndCountThemselves)
         const auto texts = textsOf(r.report.page(p));
         const QString pages = QString("Pág: %1 / 3").arg(p + 1);
         EXPECT_EQ(countText(texts, pages), 1) << p;
-        EXPECT_EQ(countText(texts, "6/1/2011,2:05:09 PM"), 1) << p;
+        EXPECT_EQ(countText(texts, "6/1/2011,14:05"), 1) << p;
         ASSERT_NE(findText(texts, "QUELvar"), nullptr);
         EXPECT_NEAR(findText(texts, "QUELvar")->top, 215.9 - 10 - 11 + 1, 0.01);
         EXPECT_NEAR(findText(texts, "Impreso por:")->top, 215.9 - 10 - 11 + 5, 0.01);
