@@ -1,27 +1,13 @@
 // Opens the sales record over a company database and prints how long the fetch took, the peak
 // memory of the process and the dataset's memory against the bytes of its values.
 #include "dataset.h"
+#include "peak_memory.h"
 #include "sales_query.h"
 #include "tfdm.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <cstdio>
-
-namespace {
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {

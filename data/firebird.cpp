@@ -69,17 +69,24 @@ namespace {
         });
     }
 
-    void rollbackQuietly(ITransaction*& transaction)
+    // Ends an interface (close, free, commit, rollback, detach); when that fails the reference is
+    // released all the same, as the caller has nothing left to lose there.
+    template <class Interface, class End> void endQuietly(Interface*& object, End end)
     {
-        if (!transaction)
+        if (!object)
             return;
         IStatus* raw = master()->getStatus();
         CheckStatusWrapper status(raw);
-        transaction->rollback(&status);
+        end(object, &status);
         if (status.getState() & IStatus::STATE_ERRORS)
-            transaction->release();
+            object->release();
         raw->dispose();
-        transaction = nullptr;
+        object = nullptr;
+    }
+
+    void rollbackQuietly(ITransaction*& transaction)
+    {
+        endQuietly(transaction, [](ITransaction* t, CheckStatusWrapper* s) { t->rollback(s); });
     }
 
     IXpbBuilder* dpbFor(ThrowStatusWrapper* s, const QByteArray& user, const QByteArray& password)
@@ -129,30 +136,10 @@ const unsigned char* Cursor::fetch()
 
 void Cursor::close()
 {
-    // Closing a read-only cursor cannot lose anything, so failures while releasing are not reported.
-    IStatus* raw = master()->getStatus();
-    CheckStatusWrapper status(raw);
-    if (m_resultSet) {
-        m_resultSet->close(&status);
-        if (status.getState() & IStatus::STATE_ERRORS)
-            m_resultSet->release();
-        m_resultSet = nullptr;
-        status.init();
-    }
-    if (m_statement) {
-        m_statement->free(&status);
-        if (status.getState() & IStatus::STATE_ERRORS)
-            m_statement->release();
-        m_statement = nullptr;
-        status.init();
-    }
-    if (m_transaction) {
-        m_transaction->commit(&status);
-        if (status.getState() & IStatus::STATE_ERRORS)
-            m_transaction->release();
-        m_transaction = nullptr;
-    }
-    raw->dispose();
+    // A read-only cursor loses nothing when its release fails, so such failures are not reported.
+    endQuietly(m_resultSet, [](IResultSet* r, CheckStatusWrapper* s) { r->close(s); });
+    endQuietly(m_statement, [](IStatement* st, CheckStatusWrapper* s) { st->free(s); });
+    endQuietly(m_transaction, [](ITransaction* t, CheckStatusWrapper* s) { t->commit(s); });
 }
 
 Attachment::Attachment(Attachment&& other) noexcept
@@ -225,15 +212,7 @@ Attachment Attachment::create(
 
 void Attachment::detach()
 {
-    if (!m_attachment)
-        return;
-    IStatus* raw = master()->getStatus();
-    CheckStatusWrapper status(raw);
-    m_attachment->detach(&status);
-    if (status.getState() & IStatus::STATE_ERRORS)
-        m_attachment->release();
-    raw->dispose();
-    m_attachment = nullptr;
+    endQuietly(m_attachment, [](IAttachment* a, CheckStatusWrapper* s) { a->detach(s); });
 }
 
 void Attachment::execute(const QByteArray& sql)

@@ -18,7 +18,9 @@ public:
     /// The menu text, in Spanish ("Archivo PDF...").
     virtual QString menuText() const = 0;
     /// Returns false when the user cancelled.
-    virtual bool run(const PreparedReport& report, int currentPage, const QString& reportName, QWidget* parent) = 0;
+    virtual bool run(
+        const PreparedReport& report, int currentPage, const QString& reportName, QWidget* parent)
+        = 0;
 };
 
 } // namespace quelvar::report
