@@ -1,0 +1,55 @@
+// The definition being designed, changed only through undoable commands.
+#pragma once
+
+#include "model.h"
+
+#include <QObject>
+#include <QUndoStack>
+#include <functional>
+
+namespace quelvar::report {
+
+/// Where an object or a band lies in the definition; object is -1 for the band itself.
+struct ObjectRef {
+    int page = 0;
+    int band = 0;
+    int object = -1;
+    bool isBand() const { return object < 0; }
+    auto operator<=>(const ObjectRef&) const = default;
+};
+
+class DesignDocument : public QObject {
+    Q_OBJECT
+public:
+    explicit DesignDocument(QObject* parent = nullptr);
+
+    const ReportDefinition& definition() const { return m_definition; }
+    QUndoStack& undoStack() { return m_undo; }
+
+    /// Starts afresh on `definition`: no history, nothing unsaved.
+    void reset(const ReportDefinition& definition);
+
+    /// Applies `edit` to a copy of the definition and pushes it as one undoable step named `text`.
+    /// Steps with the same non-empty `mergeKey` in a row become one (typing, arrow-key moves).
+    /// An edit that changes nothing leaves no step.
+    void change(const QString& text, const std::function<void(ReportDefinition&)>& edit,
+        const QString& mergeKey = {});
+
+    const Band* band(ObjectRef ref) const;
+    const ReportObject* object(ObjectRef ref) const;
+
+    /// A name no component of the definition has yet: `prefix` followed by the lowest free number.
+    QString freeName(const QString& prefix) const;
+
+Q_SIGNALS:
+    /// The definition changed; `structural` when pages, bands or objects were added or removed.
+    void changed(bool structural);
+
+private:
+    friend class SnapshotCommand;
+    void set(const ReportDefinition& definition);
+    ReportDefinition m_definition;
+    QUndoStack m_undo;
+};
+
+} // namespace quelvar::report
