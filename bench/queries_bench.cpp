@@ -7,11 +7,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <clocale>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The figures are read by the benchmark script, whatever the user's decimal separator.
+    std::setlocale(LC_NUMERIC, "C");
     if (argc != 3) {
         std::fprintf(stderr, "uso: queries_bench BASE.fdb \"select ...\"\n");
         return 2;
