@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -93,7 +94,7 @@ DesignerWindow::DesignerWindow(ReportComponent& component, const DesignerContext
     m_scene = new DesignScene(m_document, this);
     m_view = new QGraphicsView(m_scene);
     m_view->setAccessibleName(tr("Página de diseño"));
-    m_view->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_view->setRenderHint(QPainter::Antialiasing, false);
     m_view->setRenderHint(QPainter::TextAntialiasing);
     m_view->setDragMode(QGraphicsView::RubberBandDrag);
@@ -104,6 +105,9 @@ DesignerWindow::DesignerWindow(ReportComponent& component, const DesignerContext
     auto scroll = new QScrollArea;
     scroll->setWidget(m_properties);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(
+        m_properties->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     auto propertiesDock = new QDockWidget(tr("Propiedades"));
     propertiesDock->setObjectName(QStringLiteral("properties"));
     propertiesDock->setFeatures(QDockWidget::DockWidgetMovable);
@@ -204,6 +208,16 @@ DesignerQuestions& DesignerWindow::questions()
 bool DesignerWindow::isModified() const
 {
     return !const_cast<DesignDocument&>(m_document).undoStack().isClean();
+}
+
+void DesignerWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The whole width of a landscape page at once, never larger than life.
+    const QRectF page = m_scene->sceneRect();
+    const double scale = std::min(1.0, m_view->viewport()->width() / std::max(1.0, page.width()));
+    m_view->setTransform(QTransform::fromScale(scale, scale));
+    m_view->ensureVisible(QRectF(page.topLeft(), QSizeF(1, 1)), 0, 0);
 }
 
 void DesignerWindow::updateTitle()

@@ -45,6 +45,9 @@ public:
 
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     bool saveTo(const QString& path);
     bool askToKeepChanges();

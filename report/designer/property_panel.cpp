@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -79,7 +80,7 @@ PropertyPanel::PropertyPanel(DesignDocument& document, QWidget* parent)
     auto fontRow = new QHBoxLayout;
     fontRow->addWidget(m_family, 1);
     fontRow->addWidget(m_points);
-    form->addRow(tr("&Fuente:"), fontRow);
+    form->addRow(tr("Fuente:"), fontRow);
     connect(m_family, &QComboBox::currentTextChanged, this, [this](const QString& family) {
         if (!family.isEmpty())
             edit(
@@ -119,7 +120,7 @@ PropertyPanel::PropertyPanel(DesignDocument& document, QWidget* parent)
     auto alignRow = new QHBoxLayout;
     alignRow->addWidget(m_hAlign);
     alignRow->addWidget(m_vAlign);
-    form->addRow(tr("&Alineación:"), alignRow);
+    form->addRow(tr("Alineación:"), alignRow);
     connect(m_hAlign, &QComboBox::currentIndexChanged, this, [this](int i) {
         edit(
             tr("Cambiar alineación"), [&](ReportObject& o) { o.hAlign = HAlign(i); }, true);
@@ -149,7 +150,7 @@ PropertyPanel::PropertyPanel(DesignDocument& document, QWidget* parent)
     auto formatRow = new QHBoxLayout;
     formatRow->addWidget(m_formatKind);
     formatRow->addWidget(m_format, 1);
-    form->addRow(tr("F&ormato:"), formatRow);
+    form->addRow(tr("Formato:"), formatRow);
     connect(m_formatKind, &QComboBox::currentIndexChanged, this, [this](int i) {
         edit(
             tr("Cambiar formato"), [&](ReportObject& o) { o.displayFormat.kind = DisplayFormat::Kind(i); },
@@ -163,13 +164,14 @@ PropertyPanel::PropertyPanel(DesignDocument& document, QWidget* parent)
 
     auto frameBox = new QGroupBox(tr("Marco"));
     frameBox->setAccessibleName(tr("Marco"));
-    auto frameRow = new QHBoxLayout(frameBox);
+    frameBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto frameRow = new QGridLayout(frameBox);
     const QString sides[4] = { tr("Izq."), tr("Arr."), tr("Der."), tr("Abajo") };
     const QString sideNames[4]
         = { tr("Borde izquierdo"), tr("Borde superior"), tr("Borde derecho"), tr("Borde inferior") };
     for (int i = 0; i < 4; ++i) {
         m_frame[i] = named(new QCheckBox(sides[i]), sideNames[i]);
-        frameRow->addWidget(m_frame[i]);
+        frameRow->addWidget(m_frame[i], i / 2, i % 2);
         connect(m_frame[i], &QCheckBox::toggled, this, [this, i](bool on) {
             edit(
                 tr("Cambiar marco"),
@@ -184,8 +186,9 @@ PropertyPanel::PropertyPanel(DesignDocument& document, QWidget* parent)
     m_frameWidth->setRange(0.1, 20);
     m_frameWidth->setDecimals(1);
     m_frameWidth->setKeyboardTracking(false);
-    frameRow->addWidget(m_frameWidth);
+    frameRow->addWidget(m_frameWidth, 2, 0, 1, 2);
     form->addRow(frameBox);
+    form->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     connect(m_frameWidth, &QDoubleSpinBox::valueChanged, this, [this](double w) {
         edit(
             tr("Cambiar marco"), [&](ReportObject& o) { o.frame.width = w; }, true);
