@@ -142,6 +142,9 @@ TfResumen::TfResumen(Tfdm& fdm, QStringList arguments, Dialogs& dialogs, const C
 
     connect(SpeedButton2, &QAbstractButton::clicked, this,
         [this] { guard([this] { SpeedButton2Click(this); }); });
+    connect(SpeedButton5, &QAbstractButton::clicked, this,
+        [this] { guard([this] { SpeedButton5Click(this); }); });
+    createReportComponent();
     connect(qApp, &QApplication::focusChanged, this, &TfResumen::focusMoved);
 
     guard([this] { FormCreate(this); });

@@ -3,10 +3,18 @@
 #pragma once
 
 #include "dataset.h"
+#include "engine.h"
+#include "export/export_filter.h"
+#include "report_component.h"
+#include "dialogs.h"
+#include "grid.h"
+#include "grid_export.h"
 #include "sales_query.h"
 
 #include <QStringList>
 #include <QWidget>
+#include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -20,7 +28,6 @@ namespace quelvar {
 
 class BevelPanel;
 class Clock;
-class Dialogs;
 class SpeedButton;
 class Tfdm;
 
@@ -43,6 +50,16 @@ public:
     void CiaExit(QObject* sender);
     void SpeedButton2Click(QObject* sender);
     void FormClose(QObject* sender);
+    // The design button: the design template in the designer. Needs no connection.
+    void SpeedButton5Click(QObject* sender);
+
+    // The report steps of a run: the listing template chosen by the detail box, filled with the
+    // company name, the title, the user line and the version line.
+    void prepararReporte();
+    // Prepares the report from the rows of CRepcliente and shows it; returns when the preview is closed.
+    void mostrarReporte();
+    // The preview's export menu, in order.
+    const std::vector<std::unique_ptr<report::ExportFilter>>& exportFilters() const { return m_exportFilters; }
 
     // The installation directory from the registry, empty when it cannot be read. Read anew on
     // every call.
@@ -55,6 +72,12 @@ public:
     // the dates and the detail box, run into CRepcliente. Returns the number of rows.
     qsizetype consultarVentas();
 
+    // The export of the rows in CRepcliente: seleccionartodo selects every row of the hidden grid
+    // when there are rows; guardarseleccion asks for a file and writes the selected rows to it,
+    // its kind chosen by the dialog's filter index alone. Errors pass out to the caller.
+    void seleccionartodo();
+    void guardarseleccion();
+
     // The command line argument at `position` (1 is the first after the program's path); empty
     // behind the last one.
     QString argument(int position) const;
@@ -62,6 +85,12 @@ public:
     QStringList ServerList;
     Dataset CRepcliente { salesRecordFields() };
     Dataset CConfiguracion;
+    report::ReportComponent RLista;
+    // CRepcliente as the listing's data: templates know it by this name.
+    report::NamedDataset frxDBDataset1 { QStringLiteral("frxDBDataset1"), nullptr };
+    // Never shown: the columns, titles and looks that the export writes.
+    grid::Grid DBGridEh1 { QStringLiteral("DBGridEh1"), CRepcliente, exportGridFields() };
+    SaveDialog SaveDialog1 { exportFilter(), QStringLiteral("VtasxVNDG"), 1 };
 
     BevelPanel* Panel2;
     QLabel* Label2;
@@ -100,6 +129,8 @@ protected:
 
 private:
     void createControls();
+    void createReportComponent();
+    report::PreparedReport prepareFromData();
     void alignControls();
     // True when the key is used up and must not reach the control.
     bool previewKey(QWidget* receiver, QKeyEvent* event);
@@ -114,6 +145,7 @@ private:
     const Clock& m_clock;
     QList<QWidget*> m_tabOrder;
     QList<QWidget*> m_enterControls;
+    std::vector<std::unique_ptr<report::ExportFilter>> m_exportFilters;
     bool m_activated = false;
     bool m_placed = false;
 };

@@ -74,18 +74,37 @@ PreparedReport::~PreparedReport() = default;
 PreparedReport::PreparedReport(PreparedReport&&) noexcept = default;
 PreparedReport& PreparedReport::operator=(PreparedReport&&) noexcept = default;
 
-int PreparedReport::pageCount() const { return m_store ? m_store->count() : 0; }
+PreparedReport PreparedReport::fromResolved(std::shared_ptr<const ResolvedPages> pages)
+{
+    PreparedReport report;
+    report.m_resolved = std::move(pages);
+    return report;
+}
+
+int PreparedReport::pageCount() const
+{
+    if (m_resolved)
+        return m_resolved->count();
+    return m_store ? m_store->count() : 0;
+}
 
 QSizeF PreparedReport::pageSize(int index) const
 {
     if (index < 0 || index >= pageCount())
         return {};
+    if (m_resolved)
+        return m_resolved->size(index);
     const CompiledPage& p = m_report->pages[std::size_t(m_pageKinds[std::size_t(index)])];
     return { p.width, p.height };
 }
 
 PreparedPage PreparedReport::page(int index) const
 {
+    if (m_resolved) {
+        if (index < 0 || index >= pageCount())
+            return {};
+        return m_resolved->page(index);
+    }
     PreparedPage page;
     page.size = pageSize(index);
     if (page.size.isEmpty())
@@ -124,8 +143,11 @@ PreparedPage PreparedReport::page(int index) const
             break;
         context.aggregates = totals.data();
         const QPointF origin(p.left + b.band->left, y);
+        const std::size_t first = page.items.size();
         for (const CompiledObject& c : b.objects)
             addObject(page, r, c, origin, context);
+        for (std::size_t i = first; i < page.items.size(); ++i)
+            page.items[i].band = b.band->kind;
     }
     return page;
 }

@@ -17,6 +17,7 @@ class PageStore;
 struct PageItem {
     enum class Kind { Text, Line, Fill };
     Kind kind = Kind::Text;
+    BandKind band = BandKind::MasterData; ///< the kind of band that printed it
     QRectF box; ///< Text and Fill: the area; Line: from box.topLeft() to box.bottomRight()
     QRgb color = 0xFF000000; ///< text, line or fill colour
     // Text.
@@ -39,6 +40,15 @@ struct PreparedPage {
     std::vector<PageItem> items; ///< in drawing order
 };
 
+/// Pages that are already resolved, such as those of a saved report read back from its file.
+class ResolvedPages {
+public:
+    virtual ~ResolvedPages() = default;
+    virtual int count() const = 0;
+    virtual QSizeF size(int index) const = 0;
+    virtual PreparedPage page(int index) const = 0;
+};
+
 /// Prepared pages. Each page is stored as the band instances printed on it and resolved into
 /// primitives by `page()`, the one function through which the preview, printing, PDF and every
 /// export read a page. Resolution reads the data sets the report was prepared from: they must
@@ -49,6 +59,9 @@ public:
     ~PreparedReport();
     PreparedReport(PreparedReport&&) noexcept;
     PreparedReport& operator=(PreparedReport&&) noexcept;
+
+    /// A report over pages resolved elsewhere; it needs no data set.
+    static PreparedReport fromResolved(std::shared_ptr<const ResolvedPages> pages);
 
     int pageCount() const;
     /// The size of page `index` (counted from 0) in report units.
@@ -65,6 +78,7 @@ private:
     std::shared_ptr<const CompiledReport> m_report;
     std::unique_ptr<PageStore> m_store;
     std::vector<int> m_pageKinds; // the compiled page each page comes from
+    std::shared_ptr<const ResolvedPages> m_resolved; // instead of the three above
 };
 
 } // namespace quelvar::report

@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "company_database.h"
+#include "preview_window.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +24,23 @@ void ScriptedDialogs::message(const QString& text)
 void ScriptedDialogs::error(const QString& caption, const QString& text)
 {
     calls.push_back({ DialogCall::Kind::Error, caption, text });
+}
+
+void ScriptedDialogs::preview(
+    report::ReportComponent& component, report::PreparedReport report, const report::PreviewHooks& hooks)
+{
+    PreviewCall call { component.preview, hooks.reportName, {}, report.pageCount(), {} };
+    for (const report::ExportFilter* filter : hooks.filters)
+        call.exportMenu.push_back(filter->menuText());
+    for (const report::PageItem& item : report.page(0).items)
+        call.firstPageTexts.push_back(item.text);
+    previews.push_back(std::move(call));
+}
+
+bool ScriptedDialogs::design(report::ReportComponent& component, const Dataset*)
+{
+    designs.emplace_back(component.fileName(), component.definition);
+    return false;
 }
 
 Installation::Installation()

@@ -7,6 +7,9 @@
 #include "tfdm.h"
 #include "tfresumen.h"
 
+#include "prepared_report.h"
+#include "report_component.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,12 +37,27 @@ struct DialogCall {
 };
 void PrintTo(const DialogCall& call, std::ostream* out);
 
+// What a preview was asked to show.
+struct PreviewCall {
+    report::PreviewSettings settings;
+    QString reportName;
+    QStringList exportMenu;
+    int pages = 0;
+    QStringList firstPageTexts;
+};
+
 // Records the boxes instead of showing them, as if the user answered each at once.
 class ScriptedDialogs : public Dialogs {
 public:
     void message(const QString& text) override;
     void error(const QString& caption, const QString& text) override;
+    void preview(report::ReportComponent& component, report::PreparedReport report,
+        const report::PreviewHooks& hooks) override;
+    bool design(report::ReportComponent& component, const Dataset* data) override;
     std::vector<DialogCall> calls;
+    std::vector<PreviewCall> previews;
+    // The definitions the designer was opened on, with the component's file name.
+    std::vector<std::pair<QString, report::ReportDefinition>> designs;
 };
 
 class FixedClock : public Clock {

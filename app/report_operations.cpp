@@ -1,0 +1,83 @@
+// The window's report component RLista: loading and filling the listing, the preview and the designer.
+#include "tfresumen.h"
+
+#include "dialogs.h"
+#include "export/pdf_filter.h"
+#include "installation.h"
+#include "listing.h"
+#include "preview_window.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace quelvar {
+
+void TfResumen::createReportComponent()
+{
+    RLista.definition = report::salesListing();
+    RLista.preview.buttons = report::PreviewButtons(0xFFF);
+    RLista.preview.zoom = 1.0;
+    RLista.preview.modal = true;
+    RLista.preview.maximized = true;
+    RLista.preview.settingsLocation = QStringLiteral("\\Software\\Fast Reports");
+    m_exportFilters.push_back(std::make_unique<report::PdfFilter>());
+}
+
+void TfResumen::prepararReporte()
+{
+    frxDBDataset1.dataset = &CRepcliente;
+    const QString fileName = installationFile(
+        diraplicacion(), ckdetalle->isChecked() ? relative::DetailTemplate : relative::ListingTemplate);
+    const report::LoadResult loaded = RLista.loadFromFile(localFileName(fileName));
+    // Without its template the preview would open empty and nobody would know why.
+    if (!loaded.fileExisted)
+        m_dialogs.message(QStringLiteral("No se encontró la plantilla del reporte %1").arg(fileName));
+    else if (!loaded.problems.isEmpty())
+        m_dialogs.message(loaded.message(fileName));
+
+    using report::findTextObject;
+    if (report::ReportObject* object = findTextObject(RLista.definition, u"NomCia"))
+        report::setText(*object,
+            configuracion(
+                QStringLiteral("GENERAL"), QStringLiteral("GENERAL"), QStringLiteral("NOMBRE COMPAÑIA")));
+    if (report::ReportObject* object = findTextObject(RLista.definition, u"Tit"))
+        report::setText(*object, Tit->text());
+    if (report::ReportObject* object = findTextObject(RLista.definition, u"Usuario"))
+        report::setText(*object, QStringLiteral("Impreso por:") + Tusua->text());
+    if (report::ReportObject* object = findTextObject(RLista.definition, u"Version"))
+        report::setText(*object, QStringLiteral("QUELvar versión 2011"));
+}
+
+report::PreparedReport TfResumen::prepareFromData()
+{
+    report::PrepareOptions options;
+    options.locale = QLocale();
+    report::PrepareResult result = report::prepareReport(RLista.definition, { frxDBDataset1 }, options);
+    if (!result.problems.isEmpty())
+        m_dialogs.message(result.message());
+    return std::move(result.report);
+}
+
+void TfResumen::mostrarReporte()
+{
+    report::PreviewHooks hooks;
+    hooks.reportName
+        = RLista.fileName().isEmpty() ? windowTitle() : QFileInfo(RLista.fileName()).completeBaseName();
+    for (const auto& filter : m_exportFilters)
+        hooks.filters.push_back(filter.get());
+    hooks.prepare = [this] { return prepareFromData(); };
+    hooks.edit = [this](QWidget*) { return m_dialogs.design(RLista, &CRepcliente); };
+    m_dialogs.preview(RLista, prepareFromData(), hooks);
+}
+
+void TfResumen::SpeedButton5Click(QObject*)
+{
+    const QString fileName = installationFile(diraplicacion(), relative::DesignTemplate);
+    const report::LoadResult loaded = RLista.loadFromFile(localFileName(fileName));
+    if (!loaded.problems.isEmpty())
+        m_dialogs.message(loaded.message(fileName));
+    m_dialogs.design(RLista, CRepcliente.isActive() ? &CRepcliente : nullptr);
+}
+
+} // namespace quelvar

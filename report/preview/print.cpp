@@ -1,0 +1,114 @@
+// Printing and page setup of the preview: both go through Qt's dialogs and the one page painter.
+#include "error.h"
+#include "painter.h"
+#include "preview_window.h"
+
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace quelvar::report {
+
+namespace {
+    // Windows keeps paper sizes by the codes of its printer drivers; the page keeps the code.
+    int paperCodeOf(QPageSize::PageSizeId id)
+    {
+        switch (id) {
+        case QPageSize::Letter:
+            return 1;
+        case QPageSize::Legal:
+            return 5;
+        case QPageSize::A4:
+            return 9;
+        default:
+            return 0;
+        }
+    }
+
+    QPageLayout layoutOf(const ReportPage& page)
+    {
+        const bool landscape = page.orientation == Orientation::Landscape;
+        const QSizeF portrait = landscape ? QSizeF(page.paperHeight, page.paperWidth)
+                                          : QSizeF(page.paperWidth, page.paperHeight);
+        return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+            landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+            QMarginsF(page.marginLeft, page.marginTop, page.marginRight, page.marginBottom),
+            QPageLayout::Millimeter);
+    }
+}
+
+void PreviewWindow::print()
+{
+    const int count = m_report.pageCount();
+    if (count == 0)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_hooks.reportName);
+    printer.setFullPage(true);
+    printer.setFromTo(1, count);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Imprimir"));
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage
+        | QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setMinMax(1, count);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    int first = 0, last = count - 1;
+    if (printer.printRange() == QPrinter::PageRange) {
+        first = std::max(1, printer.fromPage()) - 1;
+        last = std::min(count, printer.toPage()) - 1;
+    } else if (printer.printRange() == QPrinter::CurrentPage) {
+        first = last = std::max(0, currentPage());
+    }
+    // Copies the printer cannot make itself are printed one after the other.
+    const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
+    QPainter painter;
+    printer.setPageOrientation(m_report.pageSize(first).width() > m_report.pageSize(first).height()
+            ? QPageLayout::Landscape
+            : QPageLayout::Portrait);
+    if (!painter.begin(&printer))
+        throw Error(QStringLiteral("No se puede imprimir en \"%1\"").arg(printer.printerName()));
+    PagePainter pagePainter;
+    bool firstSheet = true;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (int p = first; p <= last; ++p) {
+            if (!firstSheet)
+                printer.newPage();
+            firstSheet = false;
+            // The page fills the paper: its own margins are part of it.
+            pagePainter.paint(painter, m_report.page(p), printer.paperRect(QPrinter::DevicePixel));
+        }
+    }
+    painter.end();
+}
+
+void PreviewWindow::pageSetup()
+{
+    if (m_component.definition.pages.empty())
+        return;
+    ReportPage& reference = m_component.definition.pages.front();
+    QPrinter printer;
+    printer.setPageLayout(layoutOf(reference));
+    QPageSetupDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Configurar página"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QPageLayout layout = printer.pageLayout();
+    const QSizeF paper = layout.fullRect(QPageLayout::Millimeter).size();
+    const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+    for (ReportPage& page : m_component.definition.pages) {
+        page.paperCode = paperCodeOf(layout.pageSize().id());
+        page.paperWidth = paper.width();
+        page.paperHeight = paper.height();
+        page.orientation
+            = layout.orientation() == QPageLayout::Landscape ? Orientation::Landscape : Orientation::Portrait;
+        page.marginLeft = margins.left();
+        page.marginTop = margins.top();
+        page.marginRight = margins.right();
+        page.marginBottom = margins.bottom();
+    }
+    reprepare();
+}
+
+} // namespace quelvar::report
