@@ -38,8 +38,9 @@ namespace {
                 = quint8((i.font.bold ? 1 : 0) | (i.font.italic ? 2 : 0) | (i.font.underline ? 4 : 0)
                     | (i.font.strikeOut ? 8 : 0) | (i.wordWrap ? 16 : 0) | (i.clipped ? 32 : 0));
             out << quint8(i.kind) << quint8(i.band) << i.box << quint32(i.color) << i.text << i.font.family
-                << qint32(i.font.pixelHeight) << quint8(i.font.charset) << style << quint8(i.hAlign)
-                << quint8(i.vAlign) << i.gapX << i.gapY << i.lineWidth << quint8(i.lineStyle);
+                << qint32(i.font.pixelHeight) << quint8(i.font.color.kind) << quint32(i.font.color.rgb)
+                << quint8(i.font.charset) << style << quint8(i.hAlign) << quint8(i.vAlign) << i.gapX << i.gapY
+                << i.lineWidth << quint8(i.lineStyle);
         }
         return bytes;
     }
@@ -65,19 +66,22 @@ namespace {
         page.size = QSizeF(width, height);
         page.items.resize(count);
         for (PageItem& i : page.items) {
-            quint8 kind, band, charset, style, hAlign, vAlign, lineStyle;
-            quint32 color;
+            quint8 kind, band, fontColorKind, charset, style, hAlign, vAlign, lineStyle;
+            quint32 color, fontColor;
             qint32 pixelHeight;
-            in >> kind >> band >> i.box >> color >> i.text >> i.font.family >> pixelHeight >> charset >> style
-                >> hAlign >> vAlign >> i.gapX >> i.gapY >> i.lineWidth >> lineStyle;
+            in >> kind >> band >> i.box >> color >> i.text >> i.font.family >> pixelHeight >> fontColorKind
+                >> fontColor >> charset >> style >> hAlign >> vAlign >> i.gapX >> i.gapY >> i.lineWidth
+                >> lineStyle;
             if (in.status() != QDataStream::Ok || !toEnum(kind, PageItem::Kind::Fill, i.kind)
                 || !toEnum(band, BandKind::PageFooter, i.band)
+                || !toEnum(fontColorKind, Color::Kind::WindowText, i.font.color.kind)
                 || !toEnum(charset, CharacterSet::Oem, i.font.charset)
                 || !toEnum(hAlign, HAlign::Justify, i.hAlign) || !toEnum(vAlign, VAlign::Bottom, i.vAlign)
                 || !toEnum(lineStyle, LineStyle::DashDot, i.lineStyle))
                 return false;
             i.color = color;
             i.font.pixelHeight = pixelHeight;
+            i.font.color.rgb = fontColor;
             i.font.bold = style & 1;
             i.font.italic = style & 2;
             i.font.underline = style & 4;

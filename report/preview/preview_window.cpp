@@ -105,8 +105,6 @@ FoundText findText(const PreparedReport& report, const QString& text, int page, 
         const PreparedPage resolved = report.page(p);
         const int n = int(resolved.items.size());
         int i = step == 0 ? item : (forward ? -1 : n);
-        if (step == count && i == (forward ? -1 : n))
-            break;
         for (i = forward ? i + 1 : std::min(i, n) - 1; i >= 0 && i < n; i += forward ? 1 : -1) {
             const PageItem& it = resolved.items[std::size_t(i)];
             if (step == count && (forward ? i > item : i < item))
@@ -509,7 +507,7 @@ FoundText PreviewWindow::findNext(bool forward)
     const QString text = m_findField->text();
     // After a move through the pages, the search goes on from the page shown.
     int page = m_lastHit.page, item = m_lastHit.item;
-    if (page != currentPage()) {
+    if (m_pageAtHit != currentPage()) {
         page = currentPage();
         item = forward ? -1 : INT_MAX;
     }
@@ -525,8 +523,7 @@ FoundText PreviewWindow::findNext(bool forward)
     m_lastHit = hit;
     m_view->highlight(hit.page, hit.box);
     // The highlight may lie low on its page, where the view counts the next page as current.
-    if (currentPage() != hit.page)
-        m_lastHit.page = currentPage(), m_lastHit = hit;
+    m_pageAtHit = currentPage();
     m_status->setText(QStringLiteral("Encontrado en la página %1").arg(hit.page + 1));
     return hit;
 }

@@ -121,6 +121,7 @@ private:
     QAction* m_pageSetupAction = nullptr;
     QAction* m_editAction = nullptr;
     FoundText m_lastHit;
+    int m_pageAtHit = -1; // the page shown after the last hit; another one means the user moved
     int m_outlinePage = 0;
 };
 

@@ -1,0 +1,183 @@
+#include "engine.h"
+#include "export/export_filter.h"
+#include "export/pdf_filter.h"
+#include "listing.h"
+#include "preview_window.h"
+#include "sales_fixture.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace quelvar::testing {
+namespace {
+
+    using namespace report;
+
+    class NamedFilter : public ExportFilter {
+    public:
+        explicit NamedFilter(QString text)
+            : m_text(std::move(text))
+        {
+        }
+        QString menuText() const override { return m_text; }
+        bool run(const PreparedReport&, int, const QString&, QWidget*) override { return true; }
+
+    private:
+        QString m_text;
+    };
+
+    class PreviewTest : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+            component.definition = salesListing();
+            component.preview.settingsLocation = QStringLiteral("\\Software\\Fast Reports");
+            // Channel 7 starts at row 100, somewhere on a later page.
+            data = generatedSales(180, QStringLiteral("case when n < 100 then 3 else 7 end"));
+        }
+        PreparedReport prepare()
+        {
+            PrepareOptions options;
+            options.locale = QLocale(QLocale::Spanish, QLocale::Colombia);
+            return prepareReport(
+                component.definition, { { QStringLiteral("frxDBDataset1"), data.get() } }, options)
+                .report;
+        }
+        std::unique_ptr<PreviewWindow> open(PreviewHooks hooks = {})
+        {
+            auto window = std::make_unique<PreviewWindow>(component, prepare(), std::move(hooks));
+            window->resize(1000, 700);
+            window->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            return window;
+        }
+        QTemporaryDir settings;
+        ReportComponent component;
+        std::unique_ptr<Dataset> data;
+    };
+
+    TEST_F(PreviewTest, FindsTextOnItsPageForwardsAndBackwardsRoundTheReport)
+    {
+        const PreparedReport report = prepare();
+        const int pages = report.pageCount();
+        ASSERT_GE(pages, 3);
+        // The footer of page 3 and nowhere else.
+        const QString third = QStringLiteral("Pág: 3 / %1").arg(pages);
+        FoundText hit = findText(report, third, -1, -1, true);
+        EXPECT_EQ(hit.page, 2);
+        // The only hit again, after going all the way round in either direction.
+        for (const bool forward : { true, false }) {
+            const FoundText again = findText(report, third, hit.page, hit.item, forward);
+            EXPECT_EQ(again.page, 2) << forward;
+            EXPECT_EQ(again.item, hit.item) << forward;
+        }
+        // Backwards from the start wraps to the last page's footer.
+        hit = findText(report, QStringLiteral("pág:"), -1, -1, false);
+        EXPECT_EQ(hit.page, pages - 1);
+        EXPECT_FALSE(findText(report, QStringLiteral("no está en el reporte"), -1, -1, true).found());
+        EXPECT_FALSE(findText(report, QString(), -1, -1, true).found());
+    }
+
+    TEST_F(PreviewTest, FindInTheWindowGoesToTheHitAndHighlightsIt)
+    {
+        const auto window = open();
+        const int pages = window->report().pageCount();
+        window->findField()->setText(QStringLiteral("Pág: %1 /").arg(pages - 1));
+        const FoundText hit = window->findNext();
+        ASSERT_EQ(hit.page, pages - 2);
+        EXPECT_EQ(window->view()->highlightedPage(), pages - 2);
+        EXPECT_NEAR(window->currentPage(), pages - 2, 1);
+        // Next and previous go on from the last hit, even when it lies at the foot of its page.
+        window->goToPage(0);
+        window->findField()->setText(QStringLiteral("pág:"));
+        EXPECT_EQ(window->findNext().page, 0);
+        EXPECT_EQ(window->findNext().page, 1);
+        EXPECT_EQ(window->findNext().page, 2);
+        EXPECT_EQ(window->findNext(false).page, 1);
+    }
+
+    TEST_F(PreviewTest, NavigatorMovesThroughThePagesAndPaintsOnlyWhatIsVisible)
+    {
+        const auto window = open();
+        const int pages = window->report().pageCount();
+        EXPECT_EQ(window->currentPage(), 0);
+        EXPECT_EQ(window->pageField()->text(), "1");
+        const auto trigger = [&](const char* name) {
+            for (QAction* a : window->toolBar()->actions()) {
+                if (a->text() == QString::fromUtf8(name))
+                    return a->trigger();
+            }
+            FAIL() << name;
+        };
+        trigger("Última");
+        EXPECT_EQ(window->currentPage(), pages - 1);
+        EXPECT_EQ(window->pageField()->text(), QString::number(pages));
+        trigger("Anterior");
+        EXPECT_EQ(window->currentPage(), pages - 2);
+        trigger("Primera");
+        EXPECT_EQ(window->currentPage(), 0);
+        trigger("Siguiente");
+        EXPECT_EQ(window->currentPage(), 1);
+        window->pageField()->setText(QString::number(pages));
+        QTest::keyClick(window->pageField(), Qt::Key_Return);
+        EXPECT_EQ(window->currentPage(), pages - 1);
+        QApplication::processEvents();
+        // A page or two on the screen at a time, never the whole report.
+        EXPECT_LE(window->view()->pagesPainted(), 6);
+    }
+
+    TEST_F(PreviewTest, ExportMenuListsTheFiltersInTheirOrder)
+    {
+        NamedFilter odt(QStringLiteral("Documento OpenDocument..."));
+        NamedFilter csv(QStringLiteral("Archivo CSV..."));
+        PdfFilter pdf;
+        PreviewHooks hooks;
+        hooks.filters = { &odt, &csv, &pdf };
+        const auto window = open(hooks);
+        QStringList texts;
+        for (const QAction* a : window->exportMenu()->actions())
+            texts.push_back(a->text());
+        EXPECT_EQ(texts,
+            (QStringList { QStringLiteral("Documento OpenDocument..."), QStringLiteral("Archivo CSV..."),
+                QStringLiteral("Archivo PDF...") }));
+    }
+
+    TEST_F(PreviewTest, OutlineListsTheChannelGroupsOnTheirPages)
+    {
+        const auto window = open();
+        window->completeOutline();
+        QTreeWidget* outline = window->outline();
+        ASSERT_EQ(outline->topLevelItemCount(), 2);
+        EXPECT_TRUE(outline->topLevelItem(0)->text(0).startsWith(QStringLiteral("3 ")));
+        EXPECT_EQ(outline->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 0);
+        EXPECT_TRUE(outline->topLevelItem(1)->text(0).startsWith(QStringLiteral("7 ")));
+        const int page = outline->topLevelItem(1)->data(0, Qt::UserRole).toInt();
+        EXPECT_GT(page, 0);
+        const FoundText header
+            = findText(window->report(), outline->topLevelItem(1)->text(0).section(u' ', 1), page, -1, true);
+        EXPECT_EQ(header.page, page);
+    }
+
+    TEST_F(PreviewTest, SavedReportOpensInThePreviewWithoutData)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("listado.qvr"));
+        const auto window = open();
+        const int pages = window->report().pageCount();
+        window->saveTo(path);
+        window->loadFrom(path);
+        EXPECT_EQ(window->report().pageCount(), pages);
+        window->findField()->setText(QStringLiteral("Pág: 2 /"));
+        EXPECT_EQ(window->findNext().page, 1);
+    }
+
+} // namespace
+} // namespace quelvar::testing

@@ -1,0 +1,104 @@
+#include "error.h"
+#include "listing.h"
+#include "report_file.h"
+#include "sales_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quelvar::testing {
+namespace {
+
+    using namespace report;
+
+    PreparedReport listing(const Dataset& data)
+    {
+        PrepareOptions options;
+        options.locale = QLocale(QLocale::Spanish, QLocale::Colombia);
+        return prepareReport(salesListing(), { { QStringLiteral("frxDBDataset1"), &data } }, options).report;
+    }
+
+    void expectSamePage(const PreparedPage& a, const PreparedPage& b, int index)
+    {
+        ASSERT_EQ(a.size, b.size) << "page " << index;
+        ASSERT_EQ(a.items.size(), b.items.size()) << "page " << index;
+        for (std::size_t i = 0; i < a.items.size(); ++i) {
+            const PageItem& x = a.items[i];
+            const PageItem& y = b.items[i];
+            EXPECT_TRUE(x.kind == y.kind && x.band == y.band && x.box == y.box && x.color == y.color
+                && x.text == y.text && x.font == y.font && x.hAlign == y.hAlign && x.vAlign == y.vAlign
+                && x.wordWrap == y.wordWrap && x.clipped == y.clipped && x.gapX == y.gapX && x.gapY == y.gapY
+                && x.lineWidth == y.lineWidth && x.lineStyle == y.lineStyle)
+                << "page " << index << " item " << i << " " << x.text.toStdString();
+        }
+    }
+
+    TEST(ReportFile, SavedReportOpensWithIdenticalPagesWithoutItsData)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("listado.qvr"));
+        std::vector<PreparedPage> pages;
+        {
+            const std::unique_ptr<Dataset> data = generatedSales(160, QStringLiteral("mod(n / 40, 3)"));
+            const PreparedReport prepared = listing(*data);
+            ASSERT_GT(prepared.pageCount(), 2);
+            for (int p = 0; p < prepared.pageCount(); ++p)
+                pages.push_back(prepared.page(p));
+            ASSERT_TRUE(saveReportFile(prepared, path));
+        }
+        // The data set is gone: the pages come from the file alone.
+        const PreparedReport loaded = loadReportFile(path);
+        ASSERT_EQ(loaded.pageCount(), int(pages.size()));
+        for (int p = int(pages.size()) - 1; p >= 0; --p) {
+            EXPECT_EQ(loaded.pageSize(p), pages[std::size_t(p)].size);
+            expectSamePage(loaded.page(p), pages[std::size_t(p)], p);
+        }
+    }
+
+    TEST(ReportFile, CancelledSaveLeavesNoFile)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("listado.qvr"));
+        const std::unique_ptr<Dataset> data = generatedSales(100, QStringLiteral("1"));
+        EXPECT_FALSE(saveReportFile(listing(*data), path, [](qint64 done, qint64) { return done < 1; }));
+        EXPECT_FALSE(QFile::exists(path));
+    }
+
+    TEST(ReportFile, DamagedFilesAreRefused)
+    {
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("bueno.qvr"));
+        const std::unique_ptr<Dataset> data = generatedSales(60, QStringLiteral("1"));
+        ASSERT_TRUE(saveReportFile(listing(*data), good));
+        QFile file(good);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        struct Case {
+            const char* what;
+            QByteArray bytes;
+        };
+        QByteArray badIndex = bytes;
+        badIndex[badIndex.size() - 1] = char(0x7F); // index offset far beyond the end
+        QByteArray badMagic = bytes;
+        badMagic[0] = 'X';
+        const Case cases[] = {
+            { "empty", QByteArray() },
+            { "other format", QByteArray("<?xml version=\"1.0\"?><report/>") },
+            { "wrong magic", badMagic },
+            { "truncated", bytes.left(bytes.size() - 20) },
+            { "index offset out of the file", badIndex },
+        };
+        for (const Case& c : cases) {
+            const QString path = dir.filePath(QString::fromLatin1(c.what) + QStringLiteral(".qvr"));
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.bytes);
+            out.close();
+            EXPECT_THROW(loadReportFile(path), Error) << c.what;
+        }
+        EXPECT_THROW(loadReportFile(dir.filePath(QStringLiteral("no-existe.qvr"))), Error);
+    }
+
+} // namespace
+} // namespace quelvar::testing
