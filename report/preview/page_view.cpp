@@ -147,7 +147,8 @@ void PageView::highlight(int index, const QRectF& box)
             int(box.width() * s), int(box.height() * s));
         const int top = verticalScrollBar()->value();
         if (hit.top() < top || hit.bottom() > top + viewport()->height())
-            verticalScrollBar()->setValue(hit.center().y() - viewport()->height() / 2);
+            // Into the upper third, where the view reads its current page.
+            verticalScrollBar()->setValue(hit.center().y() - viewport()->height() / 4);
         const int left = horizontalScrollBar()->value();
         if (hit.left() < left || hit.right() > left + viewport()->width())
             horizontalScrollBar()->setValue(hit.center().x() - viewport()->width() / 2);
