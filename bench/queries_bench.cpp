@@ -9,6 +9,19 @@
 #include <QElapsedTimer>
 #include <clocale>
 #include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+// User and system time of the whole process, the engine's threads included, as the shell's `time`
+// counts it for isql.
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,10 +39,12 @@ int main(int argc, char** argv)
     sales.setCommandText(QString::fromLocal8Bit(argv[2]));
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = cpuSeconds();
     sales.open(fdm.Quelvar);
+    const double cpu = cpuSeconds() - cpuBefore;
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("rows %lld\nopen_s %.3f\npeak_mb %.1f\nmemory_mb %.1f\npayload_mb %.1f\n",
-        static_cast<long long>(sales.rowCount()), seconds, double(peakKilobytes()) / 1024.0,
+    std::printf("rows %lld\nopen_s %.3f\nopen_cpu_s %.3f\npeak_mb %.1f\nmemory_mb %.1f\npayload_mb %.1f\n",
+        static_cast<long long>(sales.rowCount()), seconds, cpu, double(peakKilobytes()) / 1024.0,
         double(sales.memoryBytes()) / 1048576.0, double(sales.payloadBytes()) / 1048576.0);
     return 0;
 }
