@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace quelvar {
 
@@ -12,6 +14,13 @@ namespace report {
     class PreparedReport;
     struct PreviewHooks;
 }
+
+// The file that the user chose in a save dialog, and the filter left selected (1 is the first).
+struct SaveChoice {
+    QString fileName;
+    int filterIndex = 1;
+    bool operator==(const SaveChoice&) const = default;
+};
 
 class Dialogs {
 public:
@@ -27,7 +36,25 @@ public:
     // The report designer on the component's definition, modal; true when the definition changed.
     // `data` is the data bound to the report, or null.
     virtual bool design(report::ReportComponent& component, const Dataset* data) = 0;
+    // Save-file dialog. `filter` pairs descriptions and patterns, all separated by '|'
+    // ("Texto (*.txt)|*.TXT|..."). The dialog opens on `fileName` with the filter at `filterIndex`
+    // selected, adds no extension and does not ask before replacing a file. Nothing when cancelled.
+    virtual std::optional<SaveChoice> saveFile(
+        const QString& filter, const QString& fileName, int filterIndex)
+        = 0;
 };
+
+// The settings of a save dialog that stay between showings, as the window keeps them.
+struct SaveDialog {
+    QString Filter;
+    QString FileName;
+    int FilterIndex = 1;
+    // Shows the dialog; on OK, FileName and FilterIndex hold the user's choice.
+    bool Execute(Dialogs& dialogs);
+};
+
+// Qt's form of a '|'-separated filter: one "description (patterns)" per entry.
+QStringList qtNameFilters(const QString& filter);
 
 // The title of every message box: the executable's file name without its extension.
 QString programTitle();
@@ -40,6 +67,8 @@ public:
     void preview(report::ReportComponent& component, report::PreparedReport report,
         const report::PreviewHooks& hooks) override;
     bool design(report::ReportComponent& component, const Dataset* data) override;
+    std::optional<SaveChoice> saveFile(
+        const QString& filter, const QString& fileName, int filterIndex) override;
 };
 
 } // namespace quelvar

@@ -12,8 +12,11 @@ namespace quelvar::testing {
 
 void PrintTo(const DialogCall& call, std::ostream* out)
 {
-    *out << (call.kind == DialogCall::Kind::Message ? "message(" : "error(") << call.caption.toStdString()
-         << ", " << call.text.toStdString() << ")";
+    const char* kinds[] = { "message(", "error(", "saveFile(" };
+    *out << kinds[int(call.kind)] << call.caption.toStdString() << ", " << call.text.toStdString();
+    if (call.kind == DialogCall::Kind::SaveFile)
+        *out << ", " << call.filterIndex;
+    *out << ")";
 }
 
 void ScriptedDialogs::message(const QString& text)
@@ -41,6 +44,19 @@ bool ScriptedDialogs::design(report::ReportComponent& component, const Dataset*)
 {
     designs.emplace_back(component.fileName(), component.definition);
     return false;
+}
+
+std::optional<SaveChoice> ScriptedDialogs::saveFile(
+    const QString& filter, const QString& fileName, int filterIndex)
+{
+    calls.push_back({ DialogCall::Kind::SaveFile, filter, fileName, filterIndex });
+    if (saveAnswers.empty()) {
+        ADD_FAILURE() << "a save dialog that no test expected";
+        return std::nullopt;
+    }
+    const std::optional<SaveChoice> answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
 }
 
 Installation::Installation()

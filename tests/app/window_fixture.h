@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <deque>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -29,10 +30,11 @@ inline void PrintTo(const QRect& r, std::ostream* out)
 namespace quelvar::testing {
 
 struct DialogCall {
-    enum class Kind { Message, Error };
+    enum class Kind { Message, Error, SaveFile };
     Kind kind;
-    QString caption;
-    QString text;
+    QString caption; // a save dialog's filter
+    QString text; // a save dialog's file name
+    int filterIndex = 0;
     bool operator==(const DialogCall&) const = default;
 };
 void PrintTo(const DialogCall& call, std::ostream* out);
@@ -58,6 +60,10 @@ public:
     std::vector<PreviewCall> previews;
     // The definitions the designer was opened on, with the component's file name.
     std::vector<std::pair<QString, report::ReportDefinition>> designs;
+    // Answers with the next of saveAnswers; nothing is a cancel.
+    std::optional<SaveChoice> saveFile(
+        const QString& filter, const QString& fileName, int filterIndex) override;
+    std::deque<std::optional<SaveChoice>> saveAnswers;
 };
 
 class FixedClock : public Clock {
