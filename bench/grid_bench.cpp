@@ -1,5 +1,7 @@
 // Opens the sales record over a company database and exports every row as text and as CSV,
-// printing each export's time against the open and the peak memory before and after the exports.
+// printing each export's time against the open's and the peak memory before and after the exports.
+// Times are CPU seconds of the process (user and system, so the writing too), steadier than wall
+// time on a shared machine; wall times are printed beside them.
 #include "dataset.h"
 #include "grid.h"
 #include "peak_memory.h"
@@ -11,10 +13,31 @@
 #include <QFile>
 #include <clocale>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
-double seconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Times {
+    double cpu = 0;
+    double wall = 0;
+};
+
+template <typename Work> Times measure(Work&& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double before = cpuSeconds();
+    work();
+    return { cpuSeconds() - before, double(timer.nsecsElapsed()) / 1e9 };
+}
 
 } // namespace
 
@@ -31,10 +54,7 @@ int main(int argc, char** argv)
     fdm.Quelvar.open();
     quelvar::Dataset sales(quelvar::salesRecordFields());
     sales.setCommandText(QString::fromLocal8Bit(argv[2]));
-    QElapsedTimer timer;
-    timer.start();
-    sales.open(fdm.Quelvar);
-    const double open = seconds(timer);
+    const Times open = measure([&] { sales.open(fdm.Quelvar); });
     const double openPeak = double(peakKilobytes()) / 1024.0;
 
     QStringList fields;
@@ -45,22 +65,22 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[3]);
     // Each export at its best of three, the least disturbed run.
     auto best = [&](quelvar::grid::FileKind kind, const QString& name) {
-        double fastest = 0;
+        Times fastest;
         for (int i = 0; i < 3; ++i) {
-            timer.restart();
-            quelvar::grid::save(grid, kind, folder + u'/' + name);
-            const double s = seconds(timer);
-            fastest = i == 0 ? s : std::min(fastest, s);
+            const Times t = measure([&] { quelvar::grid::save(grid, kind, folder + u'/' + name); });
+            if (i == 0 || t.cpu < fastest.cpu)
+                fastest = t;
         }
         QFile::remove(folder + u'/' + name);
         return fastest;
     };
-    const double text = best(quelvar::grid::FileKind::Text, QStringLiteral("VtasxVNDG.txt"));
-    const double csv = best(quelvar::grid::FileKind::Csv, QStringLiteral("VtasxVNDG.csv"));
+    const Times text = best(quelvar::grid::FileKind::Text, QStringLiteral("VtasxVNDG.txt"));
+    const Times csv = best(quelvar::grid::FileKind::Csv, QStringLiteral("VtasxVNDG.csv"));
     const double peak = double(peakKilobytes()) / 1024.0;
-    std::printf("rows %lld\nopen_s %.3f\ntxt_s %.3f\ncsv_s %.3f\ntxt_vs_open %.3f\ncsv_vs_open %.3f\n"
-                "open_peak_mb %.1f\npeak_mb %.1f\nexport_growth_mb %.1f\n",
-        static_cast<long long>(sales.rowCount()), open, text, csv, text / open, csv / open, openPeak, peak,
-        peak - openPeak);
+    std::printf("rows %lld\nopen_cpu_s %.3f\nopen_s %.3f\ntxt_cpu_s %.3f\ntxt_s %.3f\ncsv_cpu_s %.3f\n"
+                "csv_s %.3f\ntxt_vs_open %.3f\ncsv_vs_open %.3f\nopen_peak_mb %.1f\npeak_mb %.1f\n"
+                "export_growth_mb %.1f\n",
+        static_cast<long long>(sales.rowCount()), open.cpu, open.wall, text.cpu, text.wall, csv.cpu, csv.wall,
+        text.cpu / open.cpu, csv.cpu / open.cpu, openPeak, peak, peak - openPeak);
     return 0;
 }

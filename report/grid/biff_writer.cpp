@@ -136,11 +136,11 @@ void writeBiff(OutputFile& out, Export& e)
     }
     const auto columns = quint16(e.columns.size());
     for (quint16 c = 0; c < columns; ++c) {
-        // In 1/256 of the width of a digit, about seven pixels.
+        // In 1/256 of the width of a digit of the sheet's font.
         r.begin(ColWidth, 4);
         r.u8(quint8(c));
         r.u8(quint8(c));
-        r.u16(quint16(std::min(255, e.columns[c].width / 7 + 1) * 256));
+        r.u16(quint16(std::min(255, e.columns[c].width / 6 + 1) * 256));
         r.end();
     }
     r.begin(Dimensions, 8);
