@@ -1,15 +1,25 @@
 #include "program.h"
 
+#include "command_line.h"
+
 #include <QLibraryInfo>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace quelvar {
 
-QStringList Program::commandLine(int argc, char** argv)
+QStringList Program::commandLine([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
 {
+#ifdef _WIN32
+    return splitCommandLine(QString::fromWCharArray(GetCommandLineW()));
+#else
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
+    return positionalArguments(arguments);
+#endif
 }
 
 Program::SpanishTranslations::SpanishTranslations()

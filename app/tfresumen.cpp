@@ -144,6 +144,10 @@ TfResumen::TfResumen(Tfdm& fdm, QStringList arguments, Dialogs& dialogs, const C
         [this] { guard([this] { SpeedButton2Click(this); }); });
     connect(SpeedButton5, &QAbstractButton::clicked, this,
         [this] { guard([this] { SpeedButton5Click(this); }); });
+    connect(SpeedButton3, &QAbstractButton::clicked, this,
+        [this] { guard([this] { SpeedButton3Click(this); }); });
+    connect(SpeedButton1, &QAbstractButton::clicked, this,
+        [this] { guard([this] { SpeedButton1Click(this); }); });
     createReportComponent();
     connect(qApp, &QApplication::focusChanged, this, &TfResumen::focusMoved);
 

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "dataset.h"
+#include "dialogs.h"
 #include "engine.h"
 #include "export/export_filter.h"
-#include "report_component.h"
-#include "dialogs.h"
 #include "grid.h"
 #include "grid_export.h"
+#include "report_component.h"
 #include "sales_query.h"
 
 #include <QStringList>
@@ -49,6 +49,10 @@ public:
     void Enteratab(QObject* sender, QChar& key);
     void CiaExit(QObject* sender);
     void SpeedButton2Click(QObject* sender);
+    // The report run: query, then preview or (in export mode) the file export, then the end.
+    void SpeedButton3Click(QObject* sender);
+    // The report run ending in the file export.
+    void SpeedButton1Click(QObject* sender);
     void FormClose(QObject* sender);
     // The design button: the design template in the designer. Needs no connection.
     void SpeedButton5Click(QObject* sender);
@@ -59,7 +63,10 @@ public:
     // Prepares the report from the rows of CRepcliente and shows it; returns when the preview is closed.
     void mostrarReporte();
     // The preview's export menu, in order.
-    const std::vector<std::unique_ptr<report::ExportFilter>>& exportFilters() const { return m_exportFilters; }
+    const std::vector<std::unique_ptr<report::ExportFilter>>& exportFilters() const
+    {
+        return m_exportFilters;
+    }
 
     // The installation directory from the registry, empty when it cannot be read. Read anew on
     // every call.
@@ -83,6 +90,7 @@ public:
     QString argument(int position) const;
 
     QStringList ServerList;
+    bool ExportMode = false;
     Dataset CRepcliente { salesRecordFields() };
     Dataset CConfiguracion;
     report::ReportComponent RLista;
@@ -128,6 +136,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The start from a calling program: the command line's connection, the connect, the run.
+    void unattendedStart();
     void createControls();
     void createReportComponent();
     report::PreparedReport prepareFromData();

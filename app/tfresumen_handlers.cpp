@@ -42,12 +42,20 @@ void TfResumen::FormCreate(QObject*)
     Servidor->setCurrentIndex(0);
 }
 
-void TfResumen::FormActivate(QObject*) { Tusua->setFocus(Qt::ActiveWindowFocusReason); }
+void TfResumen::FormActivate(QObject*)
+{
+    if (argument(10).isEmpty())
+        Tusua->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        unattendedStart();
+}
 
 void TfResumen::FormKeyDown(QObject*, int key, Qt::KeyboardModifiers shift)
 {
     if (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
         return;
+    if (key == Qt::Key_F2)
+        SpeedButton3Click(this);
     if (key == Qt::Key_Escape)
         SpeedButton2Click(this);
 }
