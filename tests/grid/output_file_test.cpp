@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -68,9 +69,11 @@ namespace {
         return QStringLiteral("no error");
     }
 
-    QString cannotCreate(const QString& path, const char* reason)
+    // The system's reason in the user's language, as the export reports it.
+    QString cannotCreate(const QString& path, int error)
     {
-        return QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason);
+        return QStringLiteral("Cannot create file \"%1\". %2")
+            .arg(QDir::toNativeSeparators(path), qt_error_string(error));
     }
 
     TEST(OutputFile, CannotBeCreated)
@@ -89,12 +92,12 @@ namespace {
         const struct {
             const char* what;
             QString fileName;
-            const char* reason;
+            int reason;
         } cases[] = {
-            { "folder missing", dir.filePath("no-existe/VtasxVNDG.txt"), "No such file or directory" },
-            { "folder is a file", dir.filePath("archivo/VtasxVNDG.txt"), "Not a directory" },
-            { "folder not writable", locked + "/VtasxVNDG.txt", "Permission denied" },
-            { "file not writable", dir.filePath("solo-lectura.csv"), "Permission denied" },
+            { "folder missing", dir.filePath("no-existe/VtasxVNDG.txt"), ENOENT },
+            { "folder is a file", dir.filePath("archivo/VtasxVNDG.txt"), ENOTDIR },
+            { "folder not writable", locked + "/VtasxVNDG.txt", EACCES },
+            { "file not writable", dir.filePath("solo-lectura.csv"), EACCES },
         };
         const QStringList everything = entries(dir.path());
         for (const auto& c : cases) {
@@ -123,7 +126,7 @@ namespace {
             FileSizeLimit limit(1 << 20);
             error = failure(grid, grid::FileKind::Html, fileName);
         }
-        EXPECT_EQ(error, cannotCreate(fileName, "File too large"));
+        EXPECT_EQ(error, cannotCreate(fileName, EFBIG));
         EXPECT_EQ(readFile(fileName), before);
         EXPECT_EQ(entries(dir.path()), QStringList { "VtasxVNDG.htm" });
         // The same export goes through once there is room.
