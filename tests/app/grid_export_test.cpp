@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
+#include <cerrno>
 
 namespace quelvar {
 inline void PrintTo(const SaveChoice& c, std::ostream* out)
@@ -145,10 +146,11 @@ namespace {
             window->guardarseleccion();
         });
         ASSERT_EQ(dialogs.calls.size(), 2u);
+        // The system's reason comes in the user's language.
         EXPECT_EQ(dialogs.calls[1],
             (DialogCall { DialogCall::Kind::Error, programTitle(),
-                "Cannot create file \"" + QDir::toNativeSeparators(fileName)
-                    + "\". No such file or directory." }));
+                "Cannot create file \"" + QDir::toNativeSeparators(fileName) + "\". "
+                    + qt_error_string(ENOENT) + "." }));
         EXPECT_EQ(written(), QStringList());
     }
 
