@@ -1,11 +1,11 @@
 // Opens the sales record over a company database, prepares the stored listing on it and writes
 // its PDF, printing the time of each step against the open, the memory of the prepared pages and
 // the peak memory of the process.
+#include "bench_common.h"
 #include "dataset.h"
 #include "engine.h"
 #include "listing.h"
 #include "pdf.h"
-#include "peak_memory.h"
 #include "sales_query.h"
 #include "tfdm.h"
 
@@ -31,10 +31,8 @@ int main(int argc, char** argv)
         return 2;
     }
     quelvar::Tfdm fdm;
-    fdm.Quelvar.params().setValue(QStringLiteral("Database"), QString::fromLocal8Bit(argv[1]));
-    fdm.Quelvar.open();
     quelvar::Dataset sales(quelvar::salesRecordFields());
-    sales.setCommandText(QString::fromLocal8Bit(argv[2]));
+    prepareSales(fdm, sales, argv[1], argv[2]);
     QElapsedTimer timer;
     timer.start();
     sales.open(fdm.Quelvar);

@@ -2,9 +2,9 @@
 // printing each export's time against the open's and the peak memory before and after the exports.
 // Times are CPU seconds of the process (user and system, so the writing too), steadier than wall
 // time on a shared machine; wall times are printed beside them.
+#include "bench_common.h"
 #include "dataset.h"
 #include "grid.h"
-#include "peak_memory.h"
 #include "sales_query.h"
 #include "tfdm.h"
 
@@ -50,10 +50,8 @@ int main(int argc, char** argv)
         return 2;
     }
     quelvar::Tfdm fdm;
-    fdm.Quelvar.params().setValue(QStringLiteral("Database"), QString::fromLocal8Bit(argv[1]));
-    fdm.Quelvar.open();
     quelvar::Dataset sales(quelvar::salesRecordFields());
-    sales.setCommandText(QString::fromLocal8Bit(argv[2]));
+    prepareSales(fdm, sales, argv[1], argv[2]);
     const Times open = measure([&] { sales.open(fdm.Quelvar); });
     const double openPeak = double(peakKilobytes()) / 1024.0;
 

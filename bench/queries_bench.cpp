@@ -1,7 +1,7 @@
 // Opens the sales record over a company database and prints how long the fetch took, the peak
 // memory of the process and the dataset's memory against the bytes of its values.
+#include "bench_common.h"
 #include "dataset.h"
-#include "peak_memory.h"
 #include "sales_query.h"
 #include "tfdm.h"
 
@@ -33,10 +33,8 @@ int main(int argc, char** argv)
         return 2;
     }
     quelvar::Tfdm fdm;
-    fdm.Quelvar.params().setValue(QStringLiteral("Database"), QString::fromLocal8Bit(argv[1]));
-    fdm.Quelvar.open();
     quelvar::Dataset sales(quelvar::salesRecordFields());
-    sales.setCommandText(QString::fromLocal8Bit(argv[2]));
+    prepareSales(fdm, sales, argv[1], argv[2]);
     QElapsedTimer timer;
     timer.start();
     const double cpuBefore = cpuSeconds();

@@ -12,21 +12,6 @@ namespace {
     // that round most glyphs down: a little slack keeps on its line a word that just fitted there.
     constexpr double kWrapSlack = 1;
 
-    Qt::PenStyle penStyle(LineStyle style)
-    {
-        switch (style) {
-        case LineStyle::Solid:
-            return Qt::SolidLine;
-        case LineStyle::Dash:
-            return Qt::DashLine;
-        case LineStyle::Dot:
-            return Qt::DotLine;
-        case LineStyle::DashDot:
-            return Qt::DashDotLine;
-        }
-        return Qt::SolidLine;
-    }
-
     struct Line {
         QString text;
         double width;
@@ -215,6 +200,21 @@ void PagePainter::paint(QPainter& painter, const PreparedPage& page, const QRect
         }
     }
     painter.restore();
+}
+
+Qt::PenStyle penStyle(LineStyle style)
+{
+    switch (style) {
+    case LineStyle::Solid:
+        return Qt::SolidLine;
+    case LineStyle::Dash:
+        return Qt::DashLine;
+    case LineStyle::Dot:
+        return Qt::DotLine;
+    case LineStyle::DashDot:
+        return Qt::DashDotLine;
+    }
+    return Qt::SolidLine;
 }
 
 } // namespace quelvar::report

@@ -12,6 +12,9 @@ class QPainter;
 
 namespace quelvar::report {
 
+/// The pen style of a template's line style.
+Qt::PenStyle penStyle(LineStyle style);
+
 /// Paints prepared pages with a QPainter, keeping the fonts it has made between pages.
 class PagePainter {
 public:

@@ -1,4 +1,5 @@
 #include "design_items.h"
+#include "painter.h"
 
 #include "design_scene.h"
 #include "fonts.h"
@@ -37,21 +38,6 @@ namespace {
     QColor paperColor(const Color& c)
     {
         return c.kind == Color::Kind::Rgb ? QColor::fromRgb(c.rgb) : QColor(Qt::black);
-    }
-
-    Qt::PenStyle penStyle(LineStyle style)
-    {
-        switch (style) {
-        case LineStyle::Dash:
-            return Qt::DashLine;
-        case LineStyle::Dot:
-            return Qt::DotLine;
-        case LineStyle::DashDot:
-            return Qt::DashDotLine;
-        case LineStyle::Solid:
-            break;
-        }
-        return Qt::SolidLine;
     }
 
     int alignment(const ReportObject& o)
