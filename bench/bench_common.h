@@ -5,6 +5,7 @@
 #include "tfdm.h"
 
 #include <QFile>
+#include <sys/resource.h>
 
 inline long peakKilobytes()
 {
@@ -25,4 +26,14 @@ inline void prepareSales(quelvar::Tfdm& fdm, quelvar::Dataset& sales, const char
     fdm.Quelvar.params().setValue(QStringLiteral("Database"), QString::fromLocal8Bit(database));
     fdm.Quelvar.open();
     sales.setCommandText(QString::fromLocal8Bit(sql));
+}
+
+// User and system time of the whole process, the engine's threads included, as the shell's `time`
+// counts it for isql.
+inline double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }

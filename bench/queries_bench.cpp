@@ -9,19 +9,6 @@
 #include <QElapsedTimer>
 #include <clocale>
 #include <cstdio>
-#include <sys/resource.h>
-
-namespace {
-// User and system time of the whole process, the engine's threads included, as the shell's `time`
-// counts it for isql.
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
