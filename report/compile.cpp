@@ -319,8 +319,10 @@ namespace {
 
 void compileReport(CompiledReport& report) { Compiler(report).run(); }
 
-QString objectText(const CompiledReport& r, const CompiledObject& o, const EvalContext& context)
+QString objectText(const CompiledReport& r, const CompiledObject& o, const EvalContext& context,
+    std::optional<double>& number)
 {
+    number.reset();
     const auto display = [&](int source, int field) {
         const Dataset& ds = *r.sources[std::size_t(source)].dataset;
         const qsizetype row = context.rows[source];
@@ -331,11 +333,17 @@ QString objectText(const CompiledReport& r, const CompiledObject& o, const EvalC
         return {};
     case CompiledObject::Mode::Literal:
         return o.literal;
-    case CompiledObject::Mode::Bound:
+    case CompiledObject::Mode::Bound: {
+        const Value v
+            = fieldValue(*r.sources[std::size_t(o.source)].dataset, context.rows[o.source], o.field);
+        if (v.isNumeric())
+            number = v.toDouble();
         return display(o.source, o.field);
+    }
     case CompiledObject::Mode::Template:
         break;
     }
+    const bool single = o.segments.size() == 1 && o.segments.front().expression >= 0;
     QString text;
     for (const Segment& s : o.segments) {
         if (s.expression < 0) {
@@ -344,11 +352,13 @@ QString objectText(const CompiledReport& r, const CompiledObject& o, const EvalC
         }
         int source = -1, field = -1;
         const bool bare = r.program.isField(s.expression, source, field);
-        if (bare && !o.numberFormat && o.dateFormat.isEmpty()) {
+        if (bare && !o.numberFormat && o.dateFormat.isEmpty() && !single) {
             text += display(source, field);
             continue;
         }
         const Value v = r.program.evaluate(s.expression, context);
+        if (single && v.isNumeric())
+            number = v.toDouble();
         if (o.numberFormat && v.isNumeric())
             text += applyNumberFormat(*o.numberFormat, v, r.locale);
         else if (!o.dateFormat.isEmpty() && (v.type == Value::Type::Date || v.type == Value::Type::Time))

@@ -69,7 +69,9 @@ struct CompiledReport {
 // move afterwards: compiled parts point into its definition.
 void compileReport(CompiledReport& report);
 
-// The text an object prints for one band instance.
-QString objectText(const CompiledReport& report, const CompiledObject& object, const EvalContext& context);
+// The text an object prints for one band instance. When the text is nothing but one numeric value,
+// `number` receives it, so that spreadsheets get the amount rather than its formatted text.
+QString objectText(const CompiledReport& report, const CompiledObject& object, const EvalContext& context,
+    std::optional<double>& number);
 
 } // namespace quelvar::report

@@ -15,24 +15,6 @@ namespace {
 
     bool numericOrAny(StaticType t) { return t == StaticType::Number || t == StaticType::Any; }
 
-    Value fieldValue(const Dataset& ds, qsizetype row, int field)
-    {
-        if (row < 0 || row >= ds.rowCount() || ds.isNull(row, field))
-            return {};
-        const FieldDef& f = ds.field(field);
-        switch (f.type) {
-        case FieldType::Integer:
-            return Value::number(ds.integer(row, field), 0);
-        case FieldType::Decimal:
-            return Value::number(ds.decimal(row, field), f.scale);
-        case FieldType::Date:
-            return Value::fromDate(ds.date(row, field));
-        case FieldType::Text:
-            return Value::fromText(ds.text(row, field));
-        }
-        return {};
-    }
-
     StaticType typeOf(FieldType t)
     {
         switch (t) {
@@ -50,6 +32,24 @@ namespace {
     bool truthy(const Value& v) { return v.type == Value::Type::Boolean && v.boolean; }
 
 } // namespace
+
+Value fieldValue(const Dataset& ds, qsizetype row, int field)
+{
+    if (row < 0 || row >= ds.rowCount() || ds.isNull(row, field))
+        return {};
+    const FieldDef& f = ds.field(field);
+    switch (f.type) {
+    case FieldType::Integer:
+        return Value::number(ds.integer(row, field), 0);
+    case FieldType::Decimal:
+        return Value::number(ds.decimal(row, field), f.scale);
+    case FieldType::Date:
+        return Value::fromDate(ds.date(row, field));
+    case FieldType::Text:
+        return Value::fromText(ds.text(row, field));
+    }
+    return {};
+}
 
 class Parser {
 public:

@@ -54,6 +54,9 @@ struct EvalContext {
     const QLocale* locale = nullptr;
 };
 
+// The value of one field of a row; null for a row out of range.
+Value fieldValue(const Dataset& ds, qsizetype row, int field);
+
 enum class StaticType : quint8 { Any, Number, Text, Date, Time, Boolean };
 
 class Program {

@@ -43,7 +43,7 @@ namespace {
         }
         PageItem text;
         text.box = box;
-        text.text = objectText(r, c, context);
+        text.text = objectText(r, c, context, text.number);
         text.font = o.font;
         text.color = paperColor(o.font.color);
         text.hAlign = o.hAlign;

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quelvar::report {
@@ -29,6 +30,7 @@ struct PageItem {
     bool clipped = true; ///< nothing is drawn outside `box`
     double gapX = 0;
     double gapY = 0;
+    std::optional<double> number; ///< the amount, when the text is nothing but one numeric value
     // Line.
     double lineWidth = 1;
     LineStyle lineStyle = LineStyle::Solid;

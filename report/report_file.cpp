@@ -22,7 +22,8 @@ namespace {
 
     constexpr char kMagic[] = "QVPREP\r\n";
     constexpr qint64 kMagicSize = 8;
-    constexpr quint32 kVersion = 1;
+    constexpr quint32 kVersion = 2; // 2 added the amounts of numeric texts
+    constexpr quint32 kFirstVersion = 1;
     constexpr auto kStream = QDataStream::Qt_6_4;
     // A page bigger than this is not one we wrote.
     constexpr qint32 kMaxRecord = 64 * 1024 * 1024;
@@ -34,13 +35,15 @@ namespace {
         out.setVersion(kStream);
         out << page.size.width() << page.size.height() << quint32(page.items.size());
         for (const PageItem& i : page.items) {
-            const quint8 style
-                = quint8((i.font.bold ? 1 : 0) | (i.font.italic ? 2 : 0) | (i.font.underline ? 4 : 0)
-                    | (i.font.strikeOut ? 8 : 0) | (i.wordWrap ? 16 : 0) | (i.clipped ? 32 : 0));
+            const quint8 style = quint8((i.font.bold ? 1 : 0) | (i.font.italic ? 2 : 0)
+                | (i.font.underline ? 4 : 0) | (i.font.strikeOut ? 8 : 0) | (i.wordWrap ? 16 : 0)
+                | (i.clipped ? 32 : 0) | (i.number ? 64 : 0));
             out << quint8(i.kind) << quint8(i.band) << i.box << quint32(i.color) << i.text << i.font.family
                 << qint32(i.font.pixelHeight) << quint8(i.font.color.kind) << quint32(i.font.color.rgb)
                 << quint8(i.font.charset) << style << quint8(i.hAlign) << quint8(i.vAlign) << i.gapX << i.gapY
                 << i.lineWidth << quint8(i.lineStyle);
+            if (i.number)
+                out << *i.number;
         }
         return bytes;
     }
@@ -53,7 +56,7 @@ namespace {
         return true;
     }
 
-    bool decode(const QByteArray& bytes, PreparedPage& page)
+    bool decode(const QByteArray& bytes, quint32 version, PreparedPage& page)
     {
         QDataStream in(bytes);
         in.setVersion(kStream);
@@ -88,6 +91,13 @@ namespace {
             i.font.strikeOut = style & 8;
             i.wordWrap = style & 16;
             i.clipped = style & 32;
+            if (style & 128 || (version == kFirstVersion && style & 64))
+                return false;
+            if (style & 64) {
+                double number = 0;
+                in >> number;
+                i.number = number;
+            }
         }
         return in.status() == QDataStream::Ok && in.atEnd();
     }
@@ -104,8 +114,9 @@ namespace {
             qint32 size;
             QSizeF pageSize;
         };
-        FilePages(std::unique_ptr<QFile> file, std::vector<Entry> entries)
-            : m_file(std::move(file))
+        FilePages(std::unique_ptr<QFile> file, quint32 version, std::vector<Entry> entries)
+            : m_version(version)
+            , m_file(std::move(file))
             , m_entries(std::move(entries))
         {
         }
@@ -117,7 +128,7 @@ namespace {
         {
             const Entry& e = m_entries[std::size_t(index)];
             PreparedPage page;
-            if (!decode(record(e), page)) {
+            if (!decode(record(e), m_version, page)) {
                 page = {};
                 page.size = e.pageSize;
             }
@@ -132,6 +143,7 @@ namespace {
         }
 
     private:
+        quint32 m_version;
         mutable std::mutex m_mutex;
         std::unique_ptr<QFile> m_file;
         std::vector<Entry> m_entries;
@@ -185,7 +197,7 @@ PreparedReport loadReportFile(const QString& path)
     if (in.readRawData(magic, int(kMagicSize)) != kMagicSize || std::memcmp(magic, kMagic, kMagicSize) != 0)
         throw Error(notAReport(path));
     in >> version;
-    if (version != kVersion)
+    if (version < kFirstVersion || version > kVersion)
         throw Error(notAReport(path));
     const qint64 dataStart = file->pos();
     qint64 indexOffset = 0;
@@ -214,7 +226,8 @@ PreparedReport loadReportFile(const QString& path)
             throw Error(notAReport(path));
         e.pageSize = QSizeF(width, height);
     }
-    return PreparedReport::fromResolved(std::make_shared<FilePages>(std::move(file), std::move(entries)));
+    return PreparedReport::fromResolved(
+        std::make_shared<FilePages>(std::move(file), version, std::move(entries)));
 }
 
 } // namespace quelvar::report

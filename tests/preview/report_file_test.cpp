@@ -29,7 +29,7 @@ namespace {
             EXPECT_TRUE(x.kind == y.kind && x.band == y.band && x.box == y.box && x.color == y.color
                 && x.text == y.text && x.font == y.font && x.hAlign == y.hAlign && x.vAlign == y.vAlign
                 && x.wordWrap == y.wordWrap && x.clipped == y.clipped && x.gapX == y.gapX && x.gapY == y.gapY
-                && x.lineWidth == y.lineWidth && x.lineStyle == y.lineStyle)
+                && x.lineWidth == y.lineWidth && x.lineStyle == y.lineStyle && x.number == y.number)
                 << "page " << index << " item " << i << " " << x.text.toStdString();
         }
     }

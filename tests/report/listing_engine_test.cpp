@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 
 using namespace quelvar;
 using namespace quelvar::report;
@@ -174,6 +176,33 @@ TEST(Listing, TotalsAreExactBeyondWhatFloatingPointHolds)
     EXPECT_EQ(column(texts, kGroupSubtotal), QStringList({ "99,999,999,999,999.90" }));
     EXPECT_EQ(column(texts, kSubtotal).last(), "99,999,999,999,999.90");
     EXPECT_EQ(column(texts, kGroupTotal), QStringList({ "1.00" }));
+}
+
+TEST(Listing, AmountsAndTotalsCarryTheirNumbersWhileOtherTextsDoNot)
+{
+    const auto sales = salesDataset({
+        { 7, "Centro", "Ana", "1234567.80", "0.25", "-0.75" },
+        { 7, "Centro", "Beto", "0.20", "-1.30", "-1000.00" },
+    });
+    const PrepareResult r = prepareListing(*sales, kEsCo);
+    std::map<QString, std::optional<double>> numbers;
+    for (const PageItem& item : r.report.page(0).items) {
+        if (item.kind == PageItem::Kind::Text)
+            numbers[item.text] = item.number;
+    }
+    const struct {
+        const char* text;
+        std::optional<double> number;
+    } cases[] = {
+        { "1.234.567,80", 1234567.8 }, // a field with its display format
+        { "-1.000,75", -1000.75 }, // a group total
+        { "Centro", std::nullopt },
+        { "Subtotal", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(numbers.count(c.text)) << c.text;
+        EXPECT_EQ(numbers[c.text], c.number) << c.text;
+    }
 }
 
 // Paints the page at 96 dpi, one pixel per report unit.
