@@ -2,7 +2,7 @@
 #include "tfresumen.h"
 
 #include "dialogs.h"
-#include "export/pdf_filter.h"
+#include "export/file_export_filter.h"
 #include "installation.h"
 #include "listing.h"
 #include "preview_window.h"
@@ -21,7 +21,8 @@ void TfResumen::createReportComponent()
     RLista.preview.modal = true;
     RLista.preview.maximized = true;
     RLista.preview.settingsLocation = QStringLiteral("\\Software\\Fast Reports");
-    m_exportFilters.push_back(std::make_unique<report::PdfFilter>());
+    for (const report::ExportFormat* format : report::exportFormats())
+        m_exportFilters.push_back(std::make_unique<report::FileExportFilter>(*format));
 }
 
 void TfResumen::prepararReporte()

@@ -52,7 +52,8 @@ int main(int argc, char** argv)
     // The PDF of the first pages, or of all of them: writing 40,000 pages is a matter of minutes.
     const int pdfPages = argc == 5 ? std::min(report.pageCount(), std::atoi(argv[4])) : report.pageCount();
     PdfOptions options;
-    options.lastPage = pdfPages - 1;
+    for (int p = 0; p < pdfPages; ++p)
+        options.pages.push_back(p);
     timer.restart();
     writePdf(report, QString::fromLocal8Bit(argv[3]), options);
     const double pdf = seconds(timer);

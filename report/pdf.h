@@ -9,13 +9,15 @@ namespace quelvar::report {
 struct PdfOptions {
     QString title;
     QString creator = QStringLiteral("QUELvar");
-    int firstPage = 0; ///< the pages written, counted from 0; lastPage -1 is the report's last
-    int lastPage = -1;
+    QString author = QStringLiteral("FastReport");
+    QString subject = QStringLiteral("FastReport PDF export");
+    std::vector<int> pages; ///< the pages written, counted from 0, ascending; empty: all
     Progress progress; ///< pages written and pages to write; returning false cancels
 };
 
-/// Writes the chosen pages of `report` to `path` with the fonts embedded. Returns false when cancelled,
-/// leaving no file. Throws Error when the file cannot be written.
+/// Writes the chosen pages of `report` to `path` with the fonts embedded, through a temporary file
+/// beside it. Returns false when cancelled. On cancel and on failure (Error) no file is left and an
+/// existing one keeps its bytes.
 bool writePdf(const PreparedReport& report, const QString& path, const PdfOptions& options = {});
 
 } // namespace quelvar::report

@@ -579,7 +579,7 @@ void PreviewWindow::open()
 
 void PreviewWindow::runExport(ExportFilter* filter)
 {
-    filter->run(m_report, std::max(0, currentPage()), m_hooks.reportName, this);
+    filter->run({ m_report, std::max(0, currentPage()), m_hooks.reportName, *m_settings, this });
 }
 
 QString PreviewWindow::quickExport()

@@ -1,6 +1,6 @@
 #include "engine.h"
 #include "export/export_filter.h"
-#include "export/pdf_filter.h"
+#include "export/export_filter.h"
 #include "listing.h"
 #include "preview_window.h"
 #include "sales_fixture.h"
@@ -27,7 +27,7 @@ namespace {
         {
         }
         QString menuText() const override { return m_text; }
-        bool run(const PreparedReport&, int, const QString&, QWidget*) override { return true; }
+        bool run(const ExportContext&) override { return true; }
 
     private:
         QString m_text;
@@ -138,7 +138,7 @@ namespace {
     {
         NamedFilter odt(QStringLiteral("Documento OpenDocument..."));
         NamedFilter csv(QStringLiteral("Archivo CSV..."));
-        PdfFilter pdf;
+        NamedFilter pdf(QStringLiteral("Archivo PDF..."));
         PreviewHooks hooks;
         hooks.filters = { &odt, &csv, &pdf };
         const auto window = open(hooks);
