@@ -129,6 +129,7 @@ struct Band {
     bool keepTogether = false;
     bool stretch = false;
     bool reprintOnNewPage = false; ///< group header: printed again when its group goes on a new page
+    bool visible = true; ///< a hidden band takes part in grouping and totals but prints nothing
     std::vector<ReportObject> objects;
     bool operator==(const Band&) const = default;
 };

@@ -440,6 +440,7 @@ namespace {
             a.flag(u"keep-together", b.keepTogether);
             a.flag(u"stretch", b.stretch);
             a.flag(u"reprint-on-new-page", b.reprintOnNewPage);
+            a.flag(u"visible", b.visible);
             a.done();
             QStringView name;
             while (nextChild(name)) {

@@ -208,6 +208,7 @@ namespace {
             flagIf(u"keep-together", b.keepTogether, d.keepTogether);
             flagIf(u"stretch", b.stretch, d.stretch);
             flagIf(u"reprint-on-new-page", b.reprintOnNewPage, d.reprintOnNewPage);
+            flagIf(u"visible", b.visible, d.visible);
             for (const ReportObject& object : b.objects)
                 writeObject(object);
             m_xml.writeEndElement();

@@ -61,6 +61,7 @@ ReportDefinition everythingSet()
     b.dataset = "x";
     b.rowCount = 7;
     b.startNewPage = b.keepTogether = b.stretch = b.reprintOnNewPage = true;
+    b.visible = false;
     b.objects = { t, l, ReportObject() };
     ReportPage p;
     p.name = "Hoja";
