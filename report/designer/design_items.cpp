@@ -1,38 +1,38 @@
 #include "design_items.h"
-#include "painter.h"
 
 #include "design_scene.h"
 #include "fonts.h"
+#include "painter.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QStyleOptionGraphicsItem>
 
 namespace quelvar::report {
 
 namespace {
 
-    constexpr double kHandle = 6;
+    /// Handles and grip strips are this many screen pixels wide whatever the zoom.
+    constexpr double kHandlePixels = 7;
+    const QColor kSelection(0x30, 0x78, 0xc8);
 
-    QString bandKindName(BandKind kind)
+    QColor captionColor(BandKind kind)
     {
         switch (kind) {
         case BandKind::ReportTitle:
-            return QStringLiteral("Título del informe");
-        case BandKind::PageHeader:
-            return QStringLiteral("Encabezado de página");
-        case BandKind::GroupHeader:
-            return QStringLiteral("Encabezado de grupo");
-        case BandKind::MasterData:
-            return QStringLiteral("Datos");
-        case BandKind::GroupFooter:
-            return QStringLiteral("Pie de grupo");
         case BandKind::ReportSummary:
-            return QStringLiteral("Resumen");
+            return QColor(0xdc, 0xe8, 0xd4);
+        case BandKind::PageHeader:
         case BandKind::PageFooter:
-            return QStringLiteral("Pie de página");
+            return QColor(0xe6, 0xe0, 0xf0);
+        case BandKind::GroupHeader:
+        case BandKind::GroupFooter:
+            return QColor(0xf2, 0xe6, 0xcc);
+        case BandKind::MasterData:
+            break;
         }
-        return {};
+        return QColor(0xd6, 0xe2, 0xf0);
     }
 
     QColor paperColor(const Color& c)
@@ -61,9 +61,12 @@ BandItem::BandItem(const DesignDocument& document, ObjectRef ref)
     , m_ref(ref)
 {
     setFlag(ItemIsSelectable);
+    setAcceptHoverEvents(true);
     setZValue(-1);
     refresh();
 }
+
+DesignScene* BandItem::designScene() const { return static_cast<DesignScene*>(scene()); }
 
 void BandItem::refresh()
 {
@@ -78,7 +81,22 @@ void BandItem::refresh()
 
 QRectF BandItem::boundingRect() const
 {
-    return QRectF(0, -kCaptionUnits, m_size.width(), m_size.height() + kCaptionUnits);
+    return QRectF(0, -kCaptionUnits, m_size.width(), m_size.height() + kCaptionUnits + kCaptionUnits / 2);
+}
+
+QPainterPath BandItem::shape() const
+{
+    const double grip = scene() ? designScene()->unitsPerPixel() * 3 : 3;
+    QPainterPath path;
+    path.addRect(QRectF(0, -kCaptionUnits, m_size.width(), kCaptionUnits));
+    path.addRect(QRectF(0, m_size.height() - grip, m_size.width(), 2 * grip));
+    return path;
+}
+
+bool BandItem::onBottomEdge(QPointF local) const
+{
+    const double grip = designScene()->unitsPerPixel() * 3;
+    return std::abs(local.y() - m_size.height()) <= grip && local.x() >= 0 && local.x() <= m_size.width();
 }
 
 void BandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -87,22 +105,80 @@ void BandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget
     if (!b)
         return;
     const QRectF caption(0, -kCaptionUnits, m_size.width(), kCaptionUnits - 1);
-    painter->fillRect(caption, isSelected() ? QColor(0x9c, 0xc3, 0xe6) : QColor(0xdd, 0xe4, 0xee));
+    painter->fillRect(caption, isSelected() ? QColor(0x9c, 0xc3, 0xe6) : captionColor(b->kind));
     QFont font = painter->font();
     font.setPixelSize(11);
     font.setBold(true);
     painter->setFont(font);
-    painter->setPen(QColor(0x2b, 0x3a, 0x4f));
-    painter->drawText(caption.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-        QStringLiteral("%1 (%2)").arg(b->name, bandKindName(b->kind)));
+    painter->setPen(b->visible ? QColor(0x2b, 0x3a, 0x4f) : QColor(0x70, 0x78, 0x84));
+    QString title = QStringLiteral("%1: %2").arg(b->name, bandKindName(b->kind));
+    if (b->kind == BandKind::MasterData && !b->dataset.isEmpty())
+        title += QStringLiteral(" — ") + b->dataset;
+    else if (b->kind == BandKind::GroupHeader && !b->condition.isEmpty())
+        title += QStringLiteral(" — ") + b->condition;
+    if (!b->visible)
+        title += QStringLiteral(" (oculta)");
+    painter->drawText(caption.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
 
     const QRectF area(QPointF(0, 0), m_size);
     painter->fillRect(area, Qt::white);
-    painter->setPen(QPen(QColor(0xe8, 0xec, 0xf2), 0));
-    for (double x = 10 * kUnitsPerMm; x < m_size.width(); x += 10 * kUnitsPerMm)
-        painter->drawLine(QPointF(x, 0), QPointF(x, m_size.height()));
-    painter->setPen(QPen(isSelected() ? QColor(0x30, 0x78, 0xc8) : QColor(0xa0, 0xa8, 0xb4), 0));
+    if (!b->visible)
+        painter->fillRect(area, QBrush(QColor(0xd8, 0xdc, 0xe2), Qt::BDiagPattern));
+    // The grid at every 5 mm, darker at every 10 mm.
+    const double step = 5 * kUnitsPerMm;
+    for (int i = 1; i * step < m_size.width(); ++i) {
+        painter->setPen(QPen(i % 2 ? QColor(0xf1, 0xf3, 0xf6) : QColor(0xe3, 0xe7, 0xed), 0));
+        painter->drawLine(QPointF(i * step, 0), QPointF(i * step, m_size.height()));
+    }
+    for (int i = 1; i * step < m_size.height(); ++i) {
+        painter->setPen(QPen(i % 2 ? QColor(0xf1, 0xf3, 0xf6) : QColor(0xe3, 0xe7, 0xed), 0));
+        painter->drawLine(QPointF(0, i * step), QPointF(m_size.width(), i * step));
+    }
+    painter->setPen(QPen(isSelected() ? kSelection : QColor(0xa0, 0xa8, 0xb4), 0));
     painter->drawRect(area);
+}
+
+void BandItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    if (onBottomEdge(event->pos()))
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
+}
+
+void BandItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    m_resizing = event->button() == Qt::LeftButton && onBottomEdge(event->pos());
+    if (m_resizing) {
+        designScene()->select({ m_ref });
+        event->accept();
+        return;
+    }
+    QGraphicsItem::mousePressEvent(event);
+}
+
+void BandItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_resizing) {
+        QGraphicsItem::mouseMoveEvent(event);
+        return;
+    }
+    prepareGeometryChange();
+    m_size.setHeight(std::max(kGridUnits, designScene()->snapped(event->pos().y())));
+    update();
+}
+
+void BandItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_resizing) {
+        QGraphicsItem::mouseReleaseEvent(event);
+        return;
+    }
+    m_resizing = false;
+    const Band* b = m_document.band(m_ref);
+    if (b && m_size.height() != b->height)
+        designScene()->resizeBand(m_ref, m_size.height());
+    event->accept();
 }
 
 ObjectItem::ObjectItem(const DesignDocument& document, ObjectRef ref, BandItem* band)
@@ -113,6 +189,14 @@ ObjectItem::ObjectItem(const DesignDocument& document, ObjectRef ref, BandItem* 
     setFlags(ItemIsSelectable | ItemIsMovable | ItemSendsGeometryChanges | ItemIsFocusable);
     setAcceptHoverEvents(true);
     refresh();
+}
+
+DesignScene* ObjectItem::designScene() const { return static_cast<DesignScene*>(scene()); }
+
+bool ObjectItem::isLine() const
+{
+    const ReportObject* o = m_document.object(m_ref);
+    return o && o->kind == ObjectKind::Line;
 }
 
 void ObjectItem::refresh()
@@ -129,17 +213,83 @@ void ObjectItem::refresh()
     update();
 }
 
-QRectF ObjectItem::boundingRect() const
+double ObjectItem::handleSize() const
 {
-    const QRectF box = QRectF(QPointF(0, 0), m_size).normalized();
-    return box.adjusted(-kHandle, -kHandle, kHandle, kHandle);
+    return (scene() ? designScene()->unitsPerPixel() : 1.0) * kHandlePixels;
 }
 
-bool ObjectItem::onHandle(QPointF local) const
+QRectF ObjectItem::boundingRect() const
 {
-    return isSelected()
-        && QRectF(m_size.width() - kHandle, m_size.height() - kHandle, 2 * kHandle, 2 * kHandle)
-               .contains(local);
+    const double h = handleSize();
+    return QRectF(QPointF(0, 0), m_size).normalized().adjusted(-h, -h, h, h);
+}
+
+std::vector<ObjectItem::Handle> ObjectItem::handles() const
+{
+    if (!isSelected())
+        return {};
+    if (isLine())
+        return { Handle::Start, Handle::End };
+    return { Handle::TopLeft, Handle::Top, Handle::TopRight, Handle::Right, Handle::BottomRight,
+        Handle::Bottom, Handle::BottomLeft, Handle::Left };
+}
+
+QPointF ObjectItem::handlePos(Handle handle) const
+{
+    const double w = m_size.width();
+    const double h = m_size.height();
+    switch (handle) {
+    case Handle::None:
+    case Handle::TopLeft:
+    case Handle::Start:
+        return { 0, 0 };
+    case Handle::Top:
+        return { w / 2, 0 };
+    case Handle::TopRight:
+        return { w, 0 };
+    case Handle::Right:
+        return { w, h / 2 };
+    case Handle::BottomRight:
+    case Handle::End:
+        return { w, h };
+    case Handle::Bottom:
+        return { w / 2, h };
+    case Handle::BottomLeft:
+        return { 0, h };
+    case Handle::Left:
+        return { 0, h / 2 };
+    }
+    return {};
+}
+
+ObjectItem::Handle ObjectItem::handleAt(QPointF local) const
+{
+    const double half = handleSize() / 2 + designScene()->unitsPerPixel();
+    for (Handle handle : handles()) {
+        const QPointF d = local - handlePos(handle);
+        if (std::abs(d.x()) <= half && std::abs(d.y()) <= half)
+            return handle;
+    }
+    return Handle::None;
+}
+
+QPainterPath ObjectItem::shape() const
+{
+    QPainterPath path;
+    if (isLine()) {
+        QPainterPath line;
+        line.moveTo(0, 0);
+        line.lineTo(m_size.width(), m_size.height());
+        QPainterPathStroker stroker;
+        stroker.setWidth(std::max(handleSize(), m_document.object(m_ref)->lineWidth));
+        path = stroker.createStroke(line);
+    } else {
+        path.addRect(QRectF(QPointF(0, 0), m_size).normalized());
+    }
+    const double h = handleSize();
+    for (Handle handle : handles())
+        path.addRect(QRectF(handlePos(handle) - QPointF(h / 2, h / 2), QSizeF(h, h)));
+    return path;
 }
 
 void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -184,34 +334,64 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
         painter->restore();
     }
     if (isSelected()) {
-        painter->setPen(QPen(QColor(0x30, 0x78, 0xc8), 0, Qt::DashLine));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(box.normalized());
-        painter->setPen(QPen(QColor(0x30, 0x78, 0xc8), 0));
+        if (o->kind == ObjectKind::Text) {
+            painter->setPen(QPen(kSelection, 0, Qt::DashLine));
+            painter->drawRect(box.normalized());
+        }
+        painter->setPen(QPen(kSelection, 0));
         painter->setBrush(Qt::white);
-        painter->drawRect(
-            QRectF(m_size.width() - kHandle / 2, m_size.height() - kHandle / 2, kHandle, kHandle));
+        const double h = handleSize();
+        for (Handle handle : handles())
+            painter->drawRect(QRectF(handlePos(handle) - QPointF(h / 2, h / 2), QSizeF(h, h)));
     }
 }
 
 QVariant ObjectItem::itemChange(GraphicsItemChange change, const QVariant& value)
 {
-    if (change == ItemPositionChange && !m_refreshing) {
+    if (change == ItemPositionChange && !m_refreshing && scene()) {
         const QPointF p = value.toPointF();
-        return QPointF(DesignScene::snap(p.x()), DesignScene::snap(p.y()));
+        return QPointF(designScene()->snapped(p.x()), designScene()->snapped(p.y()));
     }
+    if (change == ItemSelectedHasChanged)
+        prepareGeometryChange(); // the handles belong to the shape only while selected
     return QGraphicsItem::itemChange(change, value);
 }
 
 void ObjectItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
-    setCursor(onHandle(event->pos()) ? Qt::SizeFDiagCursor : Qt::SizeAllCursor);
+    switch (handleAt(event->pos())) {
+    case Handle::TopLeft:
+    case Handle::BottomRight:
+        setCursor(Qt::SizeFDiagCursor);
+        break;
+    case Handle::TopRight:
+    case Handle::BottomLeft:
+        setCursor(Qt::SizeBDiagCursor);
+        break;
+    case Handle::Top:
+    case Handle::Bottom:
+        setCursor(Qt::SizeVerCursor);
+        break;
+    case Handle::Left:
+    case Handle::Right:
+        setCursor(Qt::SizeHorCursor);
+        break;
+    case Handle::Start:
+    case Handle::End:
+        setCursor(Qt::CrossCursor);
+        break;
+    case Handle::None:
+        setCursor(Qt::SizeAllCursor);
+        break;
+    }
 }
 
 void ObjectItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    m_resizing = event->button() == Qt::LeftButton && onHandle(event->pos());
-    if (m_resizing) {
+    m_handle = event->button() == Qt::LeftButton ? handleAt(event->pos()) : Handle::None;
+    if (m_handle != Handle::None) {
+        m_startBox = QRectF(pos(), m_size);
         event->accept();
         return;
     }
@@ -220,21 +400,46 @@ void ObjectItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
 void ObjectItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_resizing) {
+    if (m_handle == Handle::None) {
         QGraphicsItem::mouseMoveEvent(event);
         return;
     }
+    const DesignScene* s = designScene();
+    const QPointF raw = mapToParent(event->pos());
+    const QPointF p(s->snapped(raw.x()), s->snapped(raw.y()));
+    QRectF box = m_startBox;
+    if (isLine()) {
+        // A line keeps running right and down from its start, as the templates store it.
+        if (m_handle == Handle::Start)
+            box.setTopLeft(QPointF(std::min(p.x(), box.right()), std::min(p.y(), box.bottom())));
+        else
+            box.setBottomRight(QPointF(std::max(p.x(), box.left()), std::max(p.y(), box.top())));
+    } else {
+        const double least = kGridUnits;
+        if (m_handle == Handle::TopLeft || m_handle == Handle::Left || m_handle == Handle::BottomLeft)
+            box.setLeft(std::min(p.x(), box.right() - least));
+        if (m_handle == Handle::TopRight || m_handle == Handle::Right || m_handle == Handle::BottomRight)
+            box.setRight(std::max(p.x(), box.left() + least));
+        if (m_handle == Handle::TopLeft || m_handle == Handle::Top || m_handle == Handle::TopRight)
+            box.setTop(std::min(p.y(), box.bottom() - least));
+        if (m_handle == Handle::BottomLeft || m_handle == Handle::Bottom || m_handle == Handle::BottomRight)
+            box.setBottom(std::max(p.y(), box.top() + least));
+    }
     prepareGeometryChange();
-    const bool line = m_document.object(m_ref) && m_document.object(m_ref)->kind == ObjectKind::Line;
-    const double w = std::max(line ? 0.0 : kGridUnits, DesignScene::snap(event->pos().x()));
-    const double h = std::max(line ? 0.0 : kGridUnits, DesignScene::snap(event->pos().y()));
-    m_size = QSizeF(w, h);
+    m_size = box.size();
+    m_refreshing = true; // already on the grid, or deliberately off it
+    setPos(box.topLeft());
+    m_refreshing = false;
     update();
 }
 
 void ObjectItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    m_resizing = false;
+    if (m_handle != Handle::None) {
+        m_handle = Handle::None;
+        event->accept();
+        return;
+    }
     QGraphicsItem::mouseReleaseEvent(event);
 }
 

@@ -3,6 +3,8 @@
 #include "design_items.h"
 
 #include <QGraphicsSceneDragDropEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -23,17 +25,53 @@ DesignScene::DesignScene(DesignDocument& document, QObject* parent)
     , m_document(document)
 {
     connect(&m_document, &DesignDocument::changed, this, &DesignScene::sync);
+    connect(this, &QGraphicsScene::selectionChanged, this, &DesignScene::trackOrder);
     rebuild();
 }
 
+DesignScene::~DesignScene() { forget(); }
+
 double DesignScene::snap(double units) { return std::round(units / kGridUnits) * kGridUnits; }
+
+double DesignScene::unitsPerPixel() const
+{
+    const auto shown = views();
+    const double scale = shown.isEmpty() ? 1.0 : shown.front()->transform().m11();
+    return scale > 0 ? 1.0 / scale : 1.0;
+}
+
+void DesignScene::viewScaled()
+{
+    for (auto band : m_bands)
+        band->refresh();
+    for (auto object : m_objects)
+        object->refresh();
+}
+
+void DesignScene::setPage(int page)
+{
+    const int pages = int(m_document.definition().pages.size());
+    page = std::clamp(page, 0, std::max(0, pages - 1));
+    if (page == m_page)
+        return;
+    m_page = page;
+    rebuild();
+    select({});
+}
 
 void DesignScene::sync(bool structural)
 {
     if (structural) {
-        const auto selected = selectedRefs();
+        const auto selected = m_order;
+        const int pages = int(m_document.definition().pages.size());
+        m_page = std::clamp(m_page, 0, std::max(0, pages - 1));
         rebuild();
-        select(selected);
+        std::vector<ObjectRef> still;
+        for (const auto& ref : selected)
+            if (ref.page == m_page
+                && (ref.isBand() ? m_document.band(ref) != nullptr : m_document.object(ref) != nullptr))
+                still.push_back(ref);
+        select(still);
         return;
     }
     for (auto band : m_bands)
@@ -42,38 +80,35 @@ void DesignScene::sync(bool structural)
         object->refresh();
 }
 
-DesignScene::~DesignScene() { forget(); }
-
 // Deleting items changes the selection; nothing may look at them while they go.
 void DesignScene::forget()
 {
     const QSignalBlocker blocker(this);
     m_bands.clear();
     m_objects.clear();
+    m_order.clear();
     clear();
 }
 
 void DesignScene::rebuild()
 {
     forget();
-    const auto& pages = m_document.definition().pages;
-    // One page is designed at a time; the listing has one.
     m_paper = {};
-    if (pages.empty()) {
+    const ReportPage* page = m_document.page(m_page);
+    if (!page) {
         setSceneRect(0, 0, 800, 600);
         return;
     }
-    const ReportPage& page = pages.front();
-    m_paper = QRectF(-page.marginLeft * kUnitsPerMm, -page.marginTop * kUnitsPerMm,
-        page.paperWidth * kUnitsPerMm, page.paperHeight * kUnitsPerMm);
+    m_paper = QRectF(-page->marginLeft * kUnitsPerMm, -page->marginTop * kUnitsPerMm,
+        page->paperWidth * kUnitsPerMm, page->paperHeight * kUnitsPerMm);
     QRectF used = m_paper;
-    for (int b = 0; b < int(page.bands.size()); ++b) {
-        auto band = new BandItem(m_document, { 0, b, -1 });
+    for (int b = 0; b < int(page->bands.size()); ++b) {
+        auto band = new BandItem(m_document, { m_page, b, -1 });
         addItem(band);
         m_bands.push_back(band);
         used |= band->sceneBoundingRect();
-        for (int o = 0; o < int(page.bands[b].objects.size()); ++o)
-            m_objects.push_back(new ObjectItem(m_document, { 0, b, o }, band));
+        for (int o = 0; o < int(page->bands[b].objects.size()); ++o)
+            m_objects.push_back(new ObjectItem(m_document, { m_page, b, o }, band));
     }
     setSceneRect(used.adjusted(-20, -20, 20, 20));
 }
@@ -84,20 +119,36 @@ void DesignScene::drawBackground(QPainter* painter, const QRectF& rect)
     if (m_paper.isEmpty())
         return;
     painter->fillRect(m_paper.translated(4, 4), QColor(0x5f, 0x66, 0x70));
-    painter->fillRect(m_paper, QColor(0xf4, 0xf5, 0xf7));
+    painter->fillRect(m_paper, QColor(0xfb, 0xfb, 0xfc));
+    // The margins, as a thin frame around the printable area.
+    const ReportPage* page = m_document.page(m_page);
+    const QRectF printable(0, 0, (page->paperWidth - page->marginLeft - page->marginRight) * kUnitsPerMm,
+        (page->paperHeight - page->marginTop - page->marginBottom) * kUnitsPerMm);
+    painter->setPen(QPen(QColor(0xc4, 0xcb, 0xd4), 0, Qt::DashLine));
+    painter->drawRect(printable);
 }
 
 std::vector<ObjectRef> DesignScene::selectedRefs() const
 {
-    std::vector<ObjectRef> refs;
-    for (auto band : m_bands)
-        if (band->isSelected())
-            refs.push_back(band->ref());
-    for (auto object : m_objects)
-        if (object->isSelected())
-            refs.push_back(object->ref());
+    std::vector<ObjectRef> refs = m_order;
     std::sort(refs.begin(), refs.end());
     return refs;
+}
+
+void DesignScene::trackOrder()
+{
+    std::vector<ObjectRef> now;
+    for (auto band : m_bands)
+        if (band->isSelected())
+            now.push_back(band->ref());
+    for (auto object : m_objects)
+        if (object->isSelected())
+            now.push_back(object->ref());
+    std::erase_if(
+        m_order, [&](const ObjectRef& r) { return std::find(now.begin(), now.end(), r) == now.end(); });
+    for (const auto& ref : now)
+        if (std::find(m_order.begin(), m_order.end(), ref) == m_order.end())
+            m_order.push_back(ref);
 }
 
 void DesignScene::select(const std::vector<ObjectRef>& refs)
@@ -108,6 +159,10 @@ void DesignScene::select(const std::vector<ObjectRef>& refs)
         band->setSelected(std::find(refs.begin(), refs.end(), band->ref()) != refs.end());
     for (auto object : m_objects)
         object->setSelected(std::find(refs.begin(), refs.end(), object->ref()) != refs.end());
+    m_order.clear();
+    for (const auto& ref : refs)
+        if (ref.page == m_page && std::find(m_order.begin(), m_order.end(), ref) == m_order.end())
+            m_order.push_back(ref);
     blocker.unblock();
     Q_EMIT selectionChanged();
 }
@@ -126,24 +181,33 @@ std::optional<ObjectRef> DesignScene::bandAt(QPointF scenePos) const
     return std::nullopt;
 }
 
+std::optional<ObjectRef> DesignScene::bodyAt(QPointF scenePos) const
+{
+    for (auto band : m_bands) {
+        const Band* b = m_document.band(band->ref());
+        if (b && QRectF(b->left, b->top, b->width, b->height).contains(scenePos))
+            return band->ref();
+    }
+    return std::nullopt;
+}
+
 bool DesignScene::dropField(const QString& dataset, const QString& field, QPointF scenePos)
 {
     const auto ref = bandAt(scenePos);
     if (!ref)
         return false;
     const QPointF local = scenePos - bandOrigin(*ref);
-    const QString name = m_document.freeName(QStringLiteral("Memo"));
     ReportObject object;
-    object.name = name;
-    object.left = std::max(0.0, snap(local.x()));
-    object.top = std::max(0.0, snap(local.y()));
+    object.name = m_document.freeName(QStringLiteral("Memo"));
+    object.left = std::max(0.0, snapped(local.x()));
+    object.top = std::max(0.0, snapped(local.y()));
     object.width = 25 * kUnitsPerMm;
     object.height = 5 * kUnitsPerMm;
     object.lines = { QStringLiteral("[%1.\"%2\"]").arg(dataset, field) };
     object.dataset = dataset;
     object.field = field;
     m_document.change(tr("Insertar campo %1").arg(field),
-        [&](ReportDefinition& d) { d.pages[ref->page].bands[ref->band].objects.push_back(object); });
+        [&](ReportDefinition& d) { bandOf(d, *ref).objects.push_back(object); });
     const Band* band = m_document.band(*ref);
     select({ { ref->page, ref->band, int(band->objects.size()) - 1 } });
     return true;
@@ -152,16 +216,26 @@ bool DesignScene::dropField(const QString& dataset, const QString& field, QPoint
 void DesignScene::nudgeSelection(double dx, double dy, bool resize)
 {
     std::vector<ObjectRef> objects;
+    std::vector<ObjectRef> bands;
     for (auto ref : selectedRefs())
-        if (!ref.isBand())
-            objects.push_back(ref);
-    if (objects.empty())
+        (ref.isBand() ? bands : objects).push_back(ref);
+    if (objects.empty()) {
+        if (resize && dy != 0 && bands.size() == 1)
+            m_document.change(
+                tr("Cambiar alto de banda"),
+                [&](ReportDefinition& d) {
+                    const double height = bandOf(d, bands.front()).height + dy;
+                    setBandHeight(
+                        d.pages[std::size_t(m_page)], bands.front().band, std::max(kGridUnits, height));
+                },
+                QStringLiteral("keys-band"));
         return;
+    }
     m_document.change(
         resize ? tr("Cambiar tamaño") : tr("Mover"),
         [&](ReportDefinition& d) {
             for (auto ref : objects) {
-                ReportObject& o = d.pages[ref.page].bands[ref.band].objects[ref.object];
+                ReportObject& o = objectOf(d, ref);
                 if (resize) {
                     const double least = o.kind == ObjectKind::Line ? 0.0 : kGridUnits;
                     o.width = std::max(least, o.width + dx);
@@ -175,26 +249,85 @@ void DesignScene::nudgeSelection(double dx, double dy, bool resize)
         resize ? QStringLiteral("keys-resize") : QStringLiteral("keys-move"));
 }
 
+void DesignScene::resizeBand(ObjectRef band, double height)
+{
+    m_document.change(tr("Cambiar alto de banda"), [&](ReportDefinition& d) {
+        setBandHeight(d.pages[std::size_t(band.page)], band.band, std::max(kGridUnits, height));
+    });
+}
+
 void DesignScene::commitItemGeometry()
 {
-    std::vector<std::pair<ObjectRef, QRectF>> moved;
+    struct Moved {
+        ObjectRef ref;
+        QRectF box;
+        int toBand;
+    };
+    std::vector<Moved> moved;
     for (auto item : m_objects) {
         const ReportObject* o = m_document.object(item->ref());
-        const QRectF now(item->pos(), item->size());
-        if (o && now != QRectF(o->left, o->top, o->width, o->height))
-            moved.emplace_back(item->ref(), now);
+        QRectF box(item->pos(), item->size());
+        if (!o || box == QRectF(o->left, o->top, o->width, o->height))
+            continue;
+        int to = item->ref().band;
+        const auto there = bodyAt(item->scenePos());
+        if (there && there->band != to) {
+            to = there->band;
+            box.moveTopLeft(item->scenePos() - bandOrigin(*there));
+        }
+        moved.push_back({ item->ref(), box, to });
     }
     if (moved.empty())
         return;
+
+    // Where every selected object ends up, so that it stays selected in its new band.
+    const auto selected = m_order;
+    std::vector<ObjectRef> after;
     m_document.change(tr("Mover"), [&](ReportDefinition& d) {
-        for (const auto& [ref, box] : moved) {
-            ReportObject& o = d.pages[ref.page].bands[ref.band].objects[ref.object];
-            o.left = box.x();
-            o.top = box.y();
-            o.width = box.width();
-            o.height = box.height();
+        auto& bands = d.pages[std::size_t(m_page)].bands;
+        std::vector<ObjectRef> leaving;
+        std::vector<std::vector<ReportObject>> arriving(bands.size());
+        std::vector<std::pair<ObjectRef, ObjectRef>> newRefs;
+        for (const auto& m : moved) {
+            ReportObject& o = objectOf(d, m.ref);
+            o.left = m.box.x();
+            o.top = m.box.y();
+            o.width = m.box.width();
+            o.height = m.box.height();
+            if (m.toBand != m.ref.band) {
+                leaving.push_back(m.ref);
+                arriving[std::size_t(m.toBand)].push_back(o);
+            }
+        }
+        std::sort(leaving.rbegin(), leaving.rend());
+        for (const auto& ref : leaving)
+            bands[std::size_t(ref.band)].objects.erase(
+                bands[std::size_t(ref.band)].objects.begin() + ref.object);
+        std::vector<int> firstArrival(bands.size());
+        for (std::size_t b = 0; b < bands.size(); ++b) {
+            firstArrival[b] = int(bands[b].objects.size());
+            for (auto& o : arriving[b])
+                bands[b].objects.push_back(std::move(o));
+        }
+        std::vector<int> arrived(bands.size());
+        for (const auto& ref : selected) {
+            if (ref.isBand()) {
+                after.push_back(ref);
+                continue;
+            }
+            const auto m = std::find_if(moved.begin(), moved.end(),
+                [&](const Moved& x) { return x.ref == ref && x.toBand != ref.band; });
+            if (m != moved.end()) {
+                after.push_back({ m_page, m->toBand,
+                    firstArrival[std::size_t(m->toBand)] + arrived[std::size_t(m->toBand)]++ });
+                continue;
+            }
+            const auto before = std::count_if(leaving.begin(), leaving.end(),
+                [&](const ObjectRef& l) { return l.band == ref.band && l.object < ref.object; });
+            after.push_back({ m_page, ref.band, ref.object - int(before) });
         }
     });
+    select(after);
 }
 
 void DesignScene::keyPressEvent(QKeyEvent* event)
@@ -215,6 +348,14 @@ void DesignScene::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down:
         nudgeSelection(0, step, resize);
         break;
+    case Qt::Key_Escape:
+        // Escape lets go of the selection first; only with nothing selected does it close.
+        if (m_order.empty()) {
+            event->ignore();
+            return;
+        }
+        select({});
+        break;
     default:
         QGraphicsScene::keyPressEvent(event);
         return;
@@ -222,10 +363,32 @@ void DesignScene::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+void DesignScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mouseMoveEvent(event);
+    Q_EMIT pointerMoved(event->scenePos() / kUnitsPerMm);
+}
+
 void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     QGraphicsScene::mouseReleaseEvent(event);
     commitItemGeometry();
+}
+
+void DesignScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    for (auto item : items(event->scenePos())) {
+        if (auto object = dynamic_cast<ObjectItem*>(item)) {
+            const ReportObject* o = m_document.object(object->ref());
+            if (o && o->kind == ObjectKind::Text) {
+                select({ object->ref() });
+                Q_EMIT textEditRequested(object->ref());
+                event->accept();
+                return;
+            }
+        }
+    }
+    QGraphicsScene::mouseDoubleClickEvent(event);
 }
 
 void DesignScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)

@@ -3,8 +3,10 @@
 
 #include "report_component.h"
 
+#include <QColor>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -25,6 +27,8 @@ public:
     virtual QString openFileName(QWidget* parent, const QString& folder) = 0;
     /// Where to save the template; empty when the user cancels.
     virtual QString saveFileName(QWidget* parent, const QString& suggested) = 0;
+    /// A colour for what `title` names, starting from `initial`; none when the user cancels.
+    virtual std::optional<QColor> color(QWidget* parent, const QColor& initial, const QString& title) = 0;
     virtual void error(QWidget* parent, const QString& text) = 0;
 };
 

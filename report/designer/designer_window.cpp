@@ -1,26 +1,36 @@
 #include "designer_window.h"
 
 #include "design_scene.h"
+#include "designer_icons.h"
 #include "error.h"
 #include "property_panel.h"
 #include "sales_query.h"
 #include "template_file.h"
 
+#include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace quelvar::report {
 
@@ -40,35 +50,45 @@ namespace {
         }
     };
 
-    const std::pair<BandKind, const char*> kBandMenu[] = {
-        { BandKind::ReportTitle, QT_TRANSLATE_NOOP("DesignerWindow", "Título del informe") },
-        { BandKind::PageHeader, QT_TRANSLATE_NOOP("DesignerWindow", "Encabezado de página") },
-        { BandKind::GroupHeader, QT_TRANSLATE_NOOP("DesignerWindow", "Encabezado de grupo") },
-        { BandKind::MasterData, QT_TRANSLATE_NOOP("DesignerWindow", "Datos") },
-        { BandKind::GroupFooter, QT_TRANSLATE_NOOP("DesignerWindow", "Pie de grupo") },
-        { BandKind::ReportSummary, QT_TRANSLATE_NOOP("DesignerWindow", "Resumen") },
-        { BandKind::PageFooter, QT_TRANSLATE_NOOP("DesignerWindow", "Pie de página") },
-    };
+    const BandKind kBandKinds[] = { BandKind::ReportTitle, BandKind::PageHeader, BandKind::GroupHeader,
+        BandKind::MasterData, BandKind::GroupFooter, BandKind::ReportSummary, BandKind::PageFooter };
 
-    QString bandPrefix(BandKind kind)
+    const int kZoomSteps[] = { 50, 75, 100, 125, 150, 200, 300 };
+
+    QString fieldTypeName(FieldType type)
     {
-        switch (kind) {
-        case BandKind::ReportTitle:
-            return QStringLiteral("ReportTitle");
-        case BandKind::PageHeader:
-            return QStringLiteral("PageHeader");
-        case BandKind::GroupHeader:
-            return QStringLiteral("GroupHeader");
-        case BandKind::MasterData:
-            return QStringLiteral("MasterData");
-        case BandKind::GroupFooter:
-            return QStringLiteral("GroupFooter");
-        case BandKind::ReportSummary:
-            return QStringLiteral("ReportSummary");
-        case BandKind::PageFooter:
-            return QStringLiteral("PageFooter");
+        switch (type) {
+        case FieldType::Integer:
+            return QObject::tr("Número entero");
+        case FieldType::Decimal:
+            return QObject::tr("Número decimal");
+        case FieldType::Date:
+            return QObject::tr("Fecha");
+        case FieldType::Text:
+            break;
         }
-        return QStringLiteral("Band");
+        return QObject::tr("Texto");
+    }
+
+    QAction* action(QObject* owner, DesignerIcon icon, const QString& text, const QString& tip = {})
+    {
+        auto a = new QAction(designerIcon(icon), text, owner);
+        QString plain = text;
+        plain.remove(QLatin1Char('&'));
+        plain.remove(QChar(0x2026));
+        a->setIconText(plain);
+        a->setToolTip(tip.isEmpty() ? plain : tip);
+        return a;
+    }
+
+    QToolBar* toolBar(QMainWindow* main, const QString& name, const QString& objectName)
+    {
+        auto bar = main->addToolBar(name);
+        bar->setObjectName(objectName);
+        bar->setAccessibleName(name);
+        bar->setIconSize(QSize(22, 22));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        return bar;
     }
 
 } // namespace
@@ -82,9 +102,9 @@ DesignerWindow::DesignerWindow(ReportComponent& component, const DesignerContext
     setAccessibleName(tr("Diseñador de informes"));
     setSizeGripEnabled(true);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1200, 860);
+    resize(1280, 900);
 
-    // A main window inside the dialog gives menus, tool bar and docks to a modal window.
+    // A main window inside the dialog gives menus, tool bars, docks and a status bar to a modal window.
     auto main = new QMainWindow;
     main->setWindowFlags(Qt::Widget);
     auto layout = new QVBoxLayout(this);
@@ -94,15 +114,33 @@ DesignerWindow::DesignerWindow(ReportComponent& component, const DesignerContext
     m_scene = new DesignScene(m_document, this);
     m_view = new QGraphicsView(m_scene);
     m_view->setAccessibleName(tr("Página de diseño"));
-    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_view->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_view->setRenderHint(QPainter::Antialiasing, false);
     m_view->setRenderHint(QPainter::TextAntialiasing);
     m_view->setDragMode(QGraphicsView::RubberBandDrag);
+    // Only what lies wholly inside the frame is picked, so a frame drawn over a few objects does
+    // not also pick the bands it crosses.
+    m_view->setRubberBandSelectionMode(Qt::ContainsItemShape);
     m_view->setAcceptDrops(true);
-    main->setCentralWidget(m_view);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->viewport()->installEventFilter(this);
 
-    m_properties = new PropertyPanel(m_document);
+    m_tabs = new QTabBar;
+    m_tabs->setAccessibleName(tr("Páginas del informe"));
+    m_tabs->setShape(QTabBar::RoundedSouth);
+    m_tabs->setDrawBase(false);
+    m_tabs->setExpanding(false);
+    auto centre = new QWidget;
+    auto centreLayout = new QVBoxLayout(centre);
+    centreLayout->setContentsMargins(0, 0, 0, 0);
+    centreLayout->setSpacing(0);
+    centreLayout->addWidget(m_view, 1);
+    centreLayout->addWidget(m_tabs);
+    main->setCentralWidget(centre);
+
+    m_properties = new PropertyPanel(m_document, questions());
     auto scroll = new QScrollArea;
+    scroll->setAccessibleName(tr("Propiedades"));
     scroll->setWidget(m_properties);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -118,73 +156,57 @@ DesignerWindow::DesignerWindow(ReportComponent& component, const DesignerContext
     m_fields->setAccessibleName(tr("Campos de %1").arg(kDataset));
     m_fields->setDragEnabled(true);
     m_fields->setDragDropMode(QAbstractItemView::DragOnly);
+    m_fields->setAlternatingRowColors(true);
+    std::vector<FieldDef> fields;
     if (m_context.data)
         for (int i = 0; i < m_context.data->fieldCount(); ++i)
-            m_fields->addItem(m_context.data->field(i).name);
+            fields.push_back(m_context.data->field(i));
     else
-        for (const auto& field : salesRecordFields())
-            m_fields->addItem(field.name);
+        fields = salesRecordFields();
+    for (const auto& field : fields) {
+        auto item = new QListWidgetItem(field.name, m_fields);
+        item->setToolTip(
+            tr("%1: %2. Arrástrelo a una banda para imprimirlo.").arg(field.name, fieldTypeName(field.type)));
+    }
     auto dataDock = new QDockWidget(tr("Datos: %1").arg(kDataset));
     dataDock->setObjectName(QStringLiteral("data"));
     dataDock->setFeatures(QDockWidget::DockWidgetMovable);
     dataDock->setWidget(m_fields);
     main->addDockWidget(Qt::LeftDockWidgetArea, dataDock);
-    main->resizeDocks({ dataDock, propertiesDock }, { 150, 300 }, Qt::Horizontal);
+    main->resizeDocks({ dataDock, propertiesDock }, { 150, 320 }, Qt::Horizontal);
 
-    QUndoStack& undo = m_document.undoStack();
-    auto fileMenu = main->menuBar()->addMenu(tr("&Archivo"));
-    auto openAction = fileMenu->addAction(tr("&Abrir…"), this, &DesignerWindow::openTemplate);
-    openAction->setShortcut(QKeySequence::Open);
-    auto saveAction = fileMenu->addAction(tr("&Guardar"), this, &DesignerWindow::save);
-    saveAction->setShortcut(QKeySequence::Save);
-    fileMenu->addAction(tr("Guardar &como…"), this, &DesignerWindow::saveAs);
-    fileMenu->addSeparator();
-    m_preview = fileMenu->addAction(tr("&Vista previa"), this, [this] {
-        try {
-            m_context.preview(m_document.definition());
-        } catch (const Error& e) {
-            questions().error(this, e.message());
-        }
+    m_pointer = new QLabel;
+    m_pointer->setAccessibleName(tr("Posición del puntero"));
+    m_pointer->setMinimumWidth(170);
+    m_selection = new QLabel;
+    m_selection->setAccessibleName(tr("Selección"));
+    main->statusBar()->addWidget(m_selection, 1);
+    main->statusBar()->addPermanentWidget(m_pointer);
+
+    buildActions(main);
+
+    connect(m_scene, &QGraphicsScene::selectionChanged, this, &DesignerWindow::showSelection);
+    connect(m_scene, &DesignScene::textEditRequested, this, [this] {
+        m_properties->textEdit()->setFocus();
+        m_properties->textEdit()->selectAll();
     });
-    m_preview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    m_preview->setEnabled(m_context.data && m_context.preview);
-    fileMenu->addSeparator();
-    fileMenu->addAction(tr("&Cerrar"), this, &QDialog::reject);
-
-    auto editMenu = main->menuBar()->addMenu(tr("&Editar"));
-    auto undoAction = undo.createUndoAction(this, tr("&Deshacer"));
-    undoAction->setShortcut(QKeySequence::Undo);
-    auto redoAction = undo.createRedoAction(this, tr("&Rehacer"));
-    redoAction->setShortcut(QKeySequence::Redo);
-    editMenu->addAction(undoAction);
-    editMenu->addAction(redoAction);
-    editMenu->addSeparator();
-    auto deleteAction = editMenu->addAction(tr("&Eliminar"), this, &DesignerWindow::deleteSelection);
-    deleteAction->setShortcut(QKeySequence::Delete);
-    auto alignMenu = editMenu->addMenu(tr("A&linear"));
-    const std::pair<Edge, QString> edges[] = { { Edge::Left, tr("Bordes izquierdos") },
-        { Edge::Right, tr("Bordes derechos") }, { Edge::Top, tr("Bordes superiores") },
-        { Edge::Bottom, tr("Bordes inferiores") }, { Edge::CenterHorizontally, tr("Centros horizontales") } };
-    for (const auto& [edge, text] : edges)
-        alignMenu->addAction(text, this, [this, edge = edge] { align(edge); });
-
-    auto insertMenu = main->menuBar()->addMenu(tr("&Insertar"));
-    auto textAction = insertMenu->addAction(tr("&Texto"), this, &DesignerWindow::addText);
-    auto lineAction = insertMenu->addAction(tr("&Línea"), this, &DesignerWindow::addLine);
-    auto bandMenu = insertMenu->addMenu(tr("&Banda"));
-    for (const auto& [kind, text] : kBandMenu)
-        bandMenu->addAction(tr(text), this, [this, kind = kind] { addBand(kind); });
-
-    auto tools = main->addToolBar(tr("Herramientas"));
-    tools->setObjectName(QStringLiteral("tools"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (auto action :
-        { openAction, saveAction, m_preview, undoAction, redoAction, textAction, lineAction, deleteAction })
-        tools->addAction(action);
-
-    connect(m_scene, &QGraphicsScene::selectionChanged, this,
-        [this] { m_properties->setSelection(m_scene->selectedRefs()); });
-    connect(&undo, &QUndoStack::cleanChanged, this, &DesignerWindow::updateTitle);
+    connect(m_scene, &DesignScene::pointerMoved, this, [this](QPointF mm) {
+        m_pointer->setText(tr("X: %1 mm  Y: %2 mm")
+                               .arg(QLocale().toString(mm.x(), 'f', 1), QLocale().toString(mm.y(), 'f', 1)));
+    });
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int page) {
+        if (page < 0)
+            return;
+        m_scene->setPage(page);
+        m_properties->setPage(m_scene->page());
+        if (m_fitWidth)
+            fitPageWidth();
+    });
+    connect(&m_document, &DesignDocument::changed, this, [this] {
+        syncPages();
+        showSelection();
+    });
+    connect(&m_document.undoStack(), &QUndoStack::cleanChanged, this, &DesignerWindow::updateTitle);
     m_document.reset(component.definition);
     updateTitle();
     m_view->setFocus();
@@ -194,6 +216,196 @@ DesignerWindow::~DesignerWindow()
 {
     // The panels go before the scene, which still reports its selection while it empties.
     m_scene->disconnect(this);
+}
+
+void DesignerWindow::buildActions(QMainWindow* main)
+{
+    QUndoStack& undo = m_document.undoStack();
+
+    auto open = action(this, DesignerIcon::Open, tr("&Abrir…"), tr("Abrir una plantilla (Ctrl+O)"));
+    open->setShortcut(QKeySequence::Open);
+    connect(open, &QAction::triggered, this, &DesignerWindow::openTemplate);
+    auto save = action(this, DesignerIcon::Save, tr("&Guardar"), tr("Guardar la plantilla (Ctrl+S)"));
+    save->setShortcut(QKeySequence::Save);
+    connect(save, &QAction::triggered, this, &DesignerWindow::save);
+    auto saveAs = new QAction(tr("Guardar &como…"), this);
+    saveAs->setShortcut(QKeySequence::SaveAs);
+    connect(saveAs, &QAction::triggered, this, &DesignerWindow::saveAs);
+    m_preview
+        = action(this, DesignerIcon::Preview, tr("&Vista previa"), tr("Vista previa con los datos (Ctrl+P)"));
+    m_preview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_preview->setEnabled(m_context.data && m_context.preview);
+    connect(m_preview, &QAction::triggered, this, [this] {
+        try {
+            m_context.preview(m_document.definition());
+        } catch (const Error& e) {
+            questions().error(this, e.message());
+        }
+    });
+    auto close = new QAction(tr("&Cerrar"), this);
+    connect(close, &QAction::triggered, this, &QDialog::reject);
+
+    auto undoAction = undo.createUndoAction(this, tr("&Deshacer"));
+    undoAction->setIcon(designerIcon(DesignerIcon::Undo));
+    undoAction->setShortcut(QKeySequence::Undo);
+    auto redoAction = undo.createRedoAction(this, tr("&Rehacer"));
+    redoAction->setIcon(designerIcon(DesignerIcon::Redo));
+    redoAction->setShortcuts({ QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::Key_Y) });
+    auto cut = action(this, DesignerIcon::Cut, tr("Cor&tar"));
+    cut->setShortcut(QKeySequence::Cut);
+    connect(cut, &QAction::triggered, this, &DesignerWindow::cutSelection);
+    auto copy = action(this, DesignerIcon::Copy, tr("&Copiar"));
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this, &DesignerWindow::copySelection);
+    auto paste = action(this, DesignerIcon::Paste, tr("&Pegar"));
+    paste->setShortcut(QKeySequence::Paste);
+    connect(paste, &QAction::triggered, this, &DesignerWindow::paste);
+    auto remove = action(this, DesignerIcon::Delete, tr("&Eliminar"));
+    remove->setShortcut(QKeySequence::Delete);
+    connect(remove, &QAction::triggered, this, &DesignerWindow::deleteSelection);
+    auto all = new QAction(tr("Seleccionar &todo"), this);
+    all->setShortcut(QKeySequence::SelectAll);
+    connect(all, &QAction::triggered, this, &DesignerWindow::selectAll);
+    auto removePage = new QAction(tr("Eliminar &página"), this);
+    connect(removePage, &QAction::triggered, this, &DesignerWindow::deletePage);
+
+    auto text
+        = action(this, DesignerIcon::Text, tr("&Texto"), tr("Insertar un texto en la banda seleccionada"));
+    connect(text, &QAction::triggered, this, &DesignerWindow::addText);
+    auto line
+        = action(this, DesignerIcon::Line, tr("&Línea"), tr("Insertar una línea en la banda seleccionada"));
+    connect(line, &QAction::triggered, this, &DesignerWindow::addLine);
+    auto page = action(this, DesignerIcon::Page, tr("&Página"), tr("Insertar una página"));
+    connect(page, &QAction::triggered, this, &DesignerWindow::addPage);
+    auto bandMenu = new QMenu(tr("&Banda"), this);
+    bandMenu->setIcon(designerIcon(DesignerIcon::Band));
+    for (const BandKind kind : kBandKinds)
+        bandMenu->addAction(bandKindName(kind), this, [this, kind] { addBand(kind); });
+
+    const std::tuple<Edge, DesignerIcon, QString> edges[] = {
+        { Edge::Left, DesignerIcon::AlignLeft, tr("Alinear bordes izquierdos") },
+        { Edge::Right, DesignerIcon::AlignRight, tr("Alinear bordes derechos") },
+        { Edge::Top, DesignerIcon::AlignTop, tr("Alinear bordes superiores") },
+        { Edge::Bottom, DesignerIcon::AlignBottom, tr("Alinear bordes inferiores") },
+        { Edge::CenterHorizontally, DesignerIcon::AlignCenter, tr("Centrar horizontalmente") },
+        { Edge::CenterVertically, DesignerIcon::AlignMiddle, tr("Centrar verticalmente") },
+    };
+    QList<QAction*> alignActions;
+    for (const auto& [edge, icon, name] : edges) {
+        auto a = action(this, icon, name);
+        connect(a, &QAction::triggered, this, [this, edge = edge] { align(edge); });
+        alignActions << a;
+    }
+    auto sameWidth = action(this, DesignerIcon::SameWidth, tr("Igualar ancho"));
+    connect(sameWidth, &QAction::triggered, this, [this] { sameSize(Extent::Width); });
+    auto sameHeight = action(this, DesignerIcon::SameHeight, tr("Igualar alto"));
+    connect(sameHeight, &QAction::triggered, this, [this] { sameSize(Extent::Height); });
+    auto front = action(this, DesignerIcon::Front, tr("Traer al &frente"));
+    connect(front, &QAction::triggered, this, [this] { bringToFront(true); });
+    auto back = action(this, DesignerIcon::Back, tr("Enviar al &fondo"));
+    connect(back, &QAction::triggered, this, [this] { bringToFront(false); });
+    m_snap = action(
+        this, DesignerIcon::Grid, tr("Ajustar a la &cuadrícula"), tr("Ajustar a la cuadrícula de 1 mm"));
+    m_snap->setCheckable(true);
+    m_snap->setChecked(m_scene->snapping());
+    connect(m_snap, &QAction::toggled, m_scene, &DesignScene::setSnapping);
+
+    auto bar = main->menuBar();
+    auto fileMenu = bar->addMenu(tr("&Archivo"));
+    fileMenu->addActions({ open, save, saveAs });
+    fileMenu->addSeparator();
+    fileMenu->addAction(m_preview);
+    fileMenu->addSeparator();
+    fileMenu->addAction(close);
+    auto editMenu = bar->addMenu(tr("&Editar"));
+    editMenu->addActions({ undoAction, redoAction });
+    editMenu->addSeparator();
+    editMenu->addActions({ cut, copy, paste, remove });
+    editMenu->addSeparator();
+    editMenu->addActions({ all, removePage });
+    auto insertMenu = bar->addMenu(tr("&Insertar"));
+    insertMenu->addActions({ text, line });
+    insertMenu->addMenu(bandMenu);
+    insertMenu->addAction(page);
+    auto arrangeMenu = bar->addMenu(tr("&Organizar"));
+    arrangeMenu->addActions(alignActions);
+    arrangeMenu->addSeparator();
+    arrangeMenu->addActions({ sameWidth, sameHeight });
+    arrangeMenu->addSeparator();
+    arrangeMenu->addActions({ front, back });
+    auto viewMenu = bar->addMenu(tr("&Ver"));
+    viewMenu->addAction(m_snap);
+    viewMenu->addSeparator();
+    auto zoomIn = viewMenu->addAction(tr("&Acercar"), this, [this] { setZoom(zoom() * 1.25); });
+    zoomIn->setShortcut(QKeySequence::ZoomIn);
+    auto zoomOut = viewMenu->addAction(tr("A&lejar"), this, [this] { setZoom(zoom() / 1.25); });
+    zoomOut->setShortcut(QKeySequence::ZoomOut);
+    viewMenu->addAction(tr("Ancho de &página"), this, [this] {
+        m_fitWidth = true;
+        fitPageWidth();
+    });
+
+    auto standard = toolBar(main, tr("Estándar"), QStringLiteral("standard"));
+    standard->addActions({ open, save, m_preview });
+    standard->addSeparator();
+    standard->addActions({ undoAction, redoAction });
+    standard->addSeparator();
+    standard->addActions({ cut, copy, paste, remove });
+    standard->addSeparator();
+    m_zoom = new QComboBox;
+    m_zoom->setAccessibleName(tr("Zoom"));
+    m_zoom->setToolTip(tr("Zoom (Ctrl + rueda del ratón)"));
+    m_zoom->setEditable(true);
+    m_zoom->setInsertPolicy(QComboBox::NoInsert);
+    m_zoom->addItem(tr("Ancho de página"));
+    for (int step : kZoomSteps)
+        m_zoom->addItem(QStringLiteral("%1 %").arg(step), step);
+    m_zoom->setMinimumContentsLength(12);
+    standard->addWidget(m_zoom);
+    connect(m_zoom, &QComboBox::activated, this, [this](int index) {
+        if (index == 0) {
+            m_fitWidth = true;
+            fitPageWidth();
+        } else {
+            setZoom(m_zoom->itemData(index).toInt() / 100.0);
+        }
+    });
+    connect(m_zoom->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        QString typed = m_zoom->lineEdit()->text();
+        typed.remove(QLatin1Char('%'));
+        bool ok = false;
+        const double percent = QLocale().toDouble(typed.trimmed(), &ok);
+        if (ok && percent > 0)
+            setZoom(percent / 100.0);
+        else
+            setZoom(zoom());
+    });
+
+    auto insert = toolBar(main, tr("Insertar"), QStringLiteral("insert"));
+    insert->addActions({ text, line });
+    auto bandButton = new QToolButton;
+    bandButton->setMenu(bandMenu);
+    bandButton->setPopupMode(QToolButton::InstantPopup);
+    bandButton->setIcon(bandMenu->icon());
+    bandButton->setToolTip(tr("Insertar una banda"));
+    bandButton->setAccessibleName(tr("Banda"));
+    insert->addWidget(bandButton);
+    insert->addAction(page);
+
+    auto arrange = toolBar(main, tr("Organizar"), QStringLiteral("arrange"));
+    arrange->addActions(alignActions);
+    arrange->addSeparator();
+    arrange->addActions({ sameWidth, sameHeight, front, back });
+    arrange->addSeparator();
+    arrange->addAction(m_snap);
+
+    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto separator = [this] {
+        auto s = new QAction(this);
+        s->setSeparator(true);
+        return s;
+    };
+    m_view->addActions({ cut, copy, paste, remove, separator(), front, back, separator(), text, line });
 }
 
 DesignerQuestions& DesignerWindow::questions()
@@ -210,14 +422,87 @@ bool DesignerWindow::isModified() const
     return !const_cast<DesignDocument&>(m_document).undoStack().isClean();
 }
 
+double DesignerWindow::zoom() const { return m_view->transform().m11(); }
+
+void DesignerWindow::setZoom(double scale)
+{
+    scale = std::clamp(scale, 0.2, 4.0);
+    m_fitWidth = false;
+    m_view->setTransform(QTransform::fromScale(scale, scale));
+    m_scene->viewScaled();
+    m_zoom->setEditText(QStringLiteral("%1 %").arg(std::lround(scale * 100)));
+}
+
+void DesignerWindow::fitPageWidth()
+{
+    const QRectF page = m_scene->sceneRect();
+    const double scale
+        = std::clamp((m_view->viewport()->width() - 4) / std::max(1.0, page.width()), 0.2, 4.0);
+    m_view->setTransform(QTransform::fromScale(scale, scale));
+    m_scene->viewScaled();
+    m_view->ensureVisible(QRectF(page.topLeft(), QSizeF(1, 1)), 0, 0);
+    m_zoom->setEditText(tr("Ancho de página"));
+}
+
+bool DesignerWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Wheel) {
+        auto wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int steps = wheel->angleDelta().y() / 120;
+            if (steps != 0)
+                setZoom(zoom() * std::pow(1.1, steps));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void DesignerWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // The whole width of a landscape page at once, never larger than life.
-    const QRectF page = m_scene->sceneRect();
-    const double scale = std::min(1.0, m_view->viewport()->width() / std::max(1.0, page.width()));
-    m_view->setTransform(QTransform::fromScale(scale, scale));
-    m_view->ensureVisible(QRectF(page.topLeft(), QSizeF(1, 1)), 0, 0);
+    if (m_fitWidth)
+        fitPageWidth();
+}
+
+void DesignerWindow::syncPages()
+{
+    const auto& pages = m_document.definition().pages;
+    const QSignalBlocker blocker(m_tabs);
+    while (m_tabs->count() > int(pages.size()))
+        m_tabs->removeTab(m_tabs->count() - 1);
+    for (int i = 0; i < int(pages.size()); ++i) {
+        const QString name
+            = pages[std::size_t(i)].name.isEmpty() ? tr("Página %1").arg(i + 1) : pages[std::size_t(i)].name;
+        if (i < m_tabs->count())
+            m_tabs->setTabText(i, name);
+        else
+            m_tabs->addTab(name);
+    }
+    m_tabs->setCurrentIndex(m_scene->page());
+    m_tabs->setVisible(!pages.empty());
+    m_properties->setPage(m_scene->page());
+}
+
+void DesignerWindow::showSelection()
+{
+    const auto refs = m_scene->selectionOrder();
+    m_properties->setSelection(refs);
+    if (refs.empty()) {
+        m_selection->setText(tr("Nada seleccionado: la página muestra sus propiedades"));
+        return;
+    }
+    const QLocale locale;
+    auto mm = [&](double units) { return locale.toString(units / kUnitsPerMm, 'f', 1); };
+    QString text;
+    if (const ReportObject* o = m_document.object(refs.front()))
+        text = tr("%1: %2; %3 mm, %4 × %5 mm")
+                   .arg(o->name, mm(o->left), mm(o->top), mm(o->width), mm(o->height));
+    else if (const Band* b = m_document.band(refs.front()))
+        text = tr("%1: alto %2 mm").arg(b->name, mm(b->height));
+    if (refs.size() > 1)
+        text += tr(" (%n seleccionados)", nullptr, int(refs.size()));
+    m_selection->setText(text);
 }
 
 void DesignerWindow::updateTitle()
@@ -277,6 +562,7 @@ bool DesignerWindow::openTemplate()
     }
     // The load has replaced the component's definition, whatever it managed to read.
     m_saved = m_component.definition;
+    m_scene->setPage(0);
     m_document.reset(m_saved);
     updateTitle();
     return true;
@@ -305,125 +591,6 @@ void DesignerWindow::done(int result)
     QDialog::done(result);
 }
 
-ObjectRef DesignerWindow::targetBand() const
-{
-    const auto selected = m_scene->selectedRefs();
-    if (!selected.empty())
-        return { selected.front().page, selected.front().band, -1 };
-    return { 0, 0, -1 };
-}
-
-void DesignerWindow::addObject(ReportObject object)
-{
-    const ObjectRef band = targetBand();
-    if (!m_document.band(band))
-        return;
-    m_document.change(tr("Insertar %1").arg(object.name),
-        [&](ReportDefinition& d) { d.pages[band.page].bands[band.band].objects.push_back(object); });
-    m_scene->select({ { band.page, band.band, int(m_document.band(band)->objects.size()) - 1 } });
-}
-
-void DesignerWindow::addText()
-{
-    ReportObject object;
-    object.name = m_document.freeName(QStringLiteral("Memo"));
-    object.width = 25 * kUnitsPerMm;
-    object.height = 5 * kUnitsPerMm;
-    object.lines = { tr("Texto") };
-    addObject(std::move(object));
-}
-
-void DesignerWindow::addLine()
-{
-    ReportObject object;
-    object.kind = ObjectKind::Line;
-    object.name = m_document.freeName(QStringLiteral("Line"));
-    object.width = 50 * kUnitsPerMm;
-    addObject(std::move(object));
-}
-
-void DesignerWindow::addBand(BandKind kind)
-{
-    if (m_document.definition().pages.empty()) {
-        m_document.change(tr("Insertar página"), [&](ReportDefinition& d) {
-            ReportPage page;
-            page.name = QStringLiteral("Page1");
-            d.pages.push_back(page);
-        });
-    }
-    const ReportPage& page = m_document.definition().pages.front();
-    Band band;
-    band.kind = kind;
-    band.name = m_document.freeName(bandPrefix(kind));
-    band.width = (page.paperWidth - page.marginLeft - page.marginRight) * kUnitsPerMm;
-    band.height = 6 * kUnitsPerMm;
-    // Below the lowest band, leaving room for its caption.
-    double bottom = 0;
-    for (const Band& b : page.bands)
-        bottom = std::max(bottom, b.top + b.height);
-    band.top = DesignScene::snap(bottom + kCaptionUnits + kGridUnits);
-    if (kind == BandKind::MasterData)
-        band.dataset = kDataset;
-    m_document.change(tr("Insertar banda %1").arg(band.name),
-        [&](ReportDefinition& d) { d.pages.front().bands.push_back(band); });
-    m_scene->select({ { 0, int(m_document.definition().pages.front().bands.size()) - 1, -1 } });
-}
-
-void DesignerWindow::deleteSelection()
-{
-    const auto selected = m_scene->selectedRefs();
-    if (selected.empty())
-        return;
-    m_scene->select({});
-    m_document.change(tr("Eliminar"), [&](ReportDefinition& d) {
-        // From the back, so that the indices still to remove stay good; a removed band takes its
-        // objects with it.
-        for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
-            auto& bands = d.pages[it->page].bands;
-            if (it->isBand())
-                bands.erase(bands.begin() + it->band);
-            else if (std::find(selected.begin(), selected.end(), ObjectRef { it->page, it->band, -1 })
-                == selected.end())
-                bands[it->band].objects.erase(bands[it->band].objects.begin() + it->object);
-        }
-    });
-}
-
-void DesignerWindow::align(Edge edge)
-{
-    std::vector<ObjectRef> objects;
-    for (auto ref : m_scene->selectedRefs())
-        if (!ref.isBand())
-            objects.push_back(ref);
-    if (objects.size() < 2)
-        return;
-    m_document.change(tr("Alinear"), [&](ReportDefinition& d) {
-        auto at
-            = [&](ObjectRef r) -> ReportObject& { return d.pages[r.page].bands[r.band].objects[r.object]; };
-        const ReportObject first = at(objects.front());
-        for (auto ref : objects) {
-            ReportObject& o = at(ref);
-            switch (edge) {
-            case Edge::Left:
-                o.left = first.left;
-                break;
-            case Edge::Right:
-                o.left = first.left + first.width - o.width;
-                break;
-            case Edge::Top:
-                o.top = first.top;
-                break;
-            case Edge::Bottom:
-                o.top = first.top + first.height - o.height;
-                break;
-            case Edge::CenterHorizontally:
-                o.left = first.left + (first.width - o.width) / 2;
-                break;
-            }
-        }
-    });
-}
-
 DesignerQuestions::Unsaved QtDesignerQuestions::unsavedChanges(QWidget* parent, const QString& fileName)
 {
     QMessageBox box(QMessageBox::Question, QObject::tr("Diseñador de informes"),
@@ -450,6 +617,16 @@ QString QtDesignerQuestions::saveFileName(QWidget* parent, const QString& sugges
 {
     return QFileDialog::getSaveFileName(
         parent, QObject::tr("Guardar plantilla"), suggested, QObject::tr("Plantillas de informe (*.fr3)"));
+}
+
+std::optional<QColor> QtDesignerQuestions::color(QWidget* parent, const QColor& initial, const QString& title)
+{
+    QColorDialog dialog(initial, parent);
+    dialog.setWindowTitle(title);
+    dialog.setAccessibleName(title);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedColor();
 }
 
 void QtDesignerQuestions::error(QWidget* parent, const QString& text)

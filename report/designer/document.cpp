@@ -24,6 +24,47 @@ namespace {
 
 } // namespace
 
+QString bandKindName(BandKind kind)
+{
+    switch (kind) {
+    case BandKind::ReportTitle:
+        return QStringLiteral("Título del informe");
+    case BandKind::PageHeader:
+        return QStringLiteral("Encabezado de página");
+    case BandKind::GroupHeader:
+        return QStringLiteral("Encabezado de grupo");
+    case BandKind::MasterData:
+        return QStringLiteral("Datos");
+    case BandKind::GroupFooter:
+        return QStringLiteral("Pie de grupo");
+    case BandKind::ReportSummary:
+        return QStringLiteral("Resumen");
+    case BandKind::PageFooter:
+        return QStringLiteral("Pie de página");
+    }
+    return {};
+}
+
+Band& bandOf(ReportDefinition& definition, ObjectRef ref)
+{
+    return definition.pages[std::size_t(ref.page)].bands[std::size_t(ref.band)];
+}
+
+ReportObject& objectOf(ReportDefinition& definition, ObjectRef ref)
+{
+    return bandOf(definition, ref).objects[std::size_t(ref.object)];
+}
+
+void setBandHeight(ReportPage& page, int band, double height)
+{
+    Band& resized = page.bands[std::size_t(band)];
+    const double delta = height - resized.height;
+    for (Band& other : page.bands)
+        if (other.top > resized.top)
+            other.top += delta;
+    resized.height = height;
+}
+
 // Whole definitions before and after: a listing is a few kilobytes, and one kind of step for every
 // change keeps undo exact whatever the change was.
 class SnapshotCommand : public QUndoCommand {
@@ -86,11 +127,18 @@ void DesignDocument::set(const ReportDefinition& definition)
     Q_EMIT changed(structural);
 }
 
+const ReportPage* DesignDocument::page(int index) const
+{
+    return index >= 0 && index < int(m_definition.pages.size()) ? &m_definition.pages[std::size_t(index)]
+                                                                : nullptr;
+}
+
 const Band* DesignDocument::band(ObjectRef ref) const
 {
-    if (ref.page < 0 || ref.page >= int(m_definition.pages.size()))
+    const ReportPage* p = page(ref.page);
+    if (!p)
         return nullptr;
-    const auto& bands = m_definition.pages[ref.page].bands;
+    const auto& bands = p->bands;
     return ref.band >= 0 && ref.band < int(bands.size()) ? &bands[ref.band] : nullptr;
 }
 
@@ -102,14 +150,36 @@ const ReportObject* DesignDocument::object(ObjectRef ref) const
     return &b->objects[ref.object];
 }
 
-QString DesignDocument::freeName(const QString& prefix) const
+QString freeName(const ReportDefinition& definition, const QString& prefix)
 {
-    ReportDefinition copy = m_definition;
+    ReportDefinition copy = definition;
     for (int n = 1;; ++n) {
         const QString name = prefix + QString::number(n);
         if (!findObject(copy, name).found())
             return name;
     }
+}
+
+bool DesignDocument::nameTaken(const QString& name, ObjectRef self) const
+{
+    auto same = [&](const QString& other) { return other.compare(name, Qt::CaseInsensitive) == 0; };
+    const auto& pages = m_definition.pages;
+    for (int p = 0; p < int(pages.size()); ++p) {
+        if (same(pages[p].name) && self != ObjectRef { p, -1, -1 })
+            return true;
+        for (int b = 0; b < int(pages[p].bands.size()); ++b) {
+            const Band& band = pages[p].bands[b];
+            if (same(band.name) && self != ObjectRef { p, b, -1 })
+                return true;
+            for (int o = 0; o < int(band.objects.size()); ++o)
+                if (same(band.objects[o].name) && self != ObjectRef { p, b, o })
+                    return true;
+        }
+    }
+    for (const DataPage& page : m_definition.dataPages)
+        if (same(page.name))
+            return true;
+    return false;
 }
 
 } // namespace quelvar::report

@@ -1,5 +1,7 @@
 #include "property_panel.h"
 
+#include "color_button.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -7,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -22,43 +25,218 @@ namespace {
         return widget;
     }
 
-} // namespace
-
-PropertyPanel::PropertyPanel(DesignDocument& document, QWidget* parent)
-    : QWidget(parent)
-    , m_document(document)
-{
-    setAccessibleName(tr("Propiedades"));
-    auto form = new QFormLayout(this);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-
-    m_name = named(new QLineEdit, tr("Nombre"));
-    form->addRow(tr("&Nombre:"), m_name);
-    connect(m_name, &QLineEdit::editingFinished, this, [this] {
-        const QString name = m_name->text().trimmed();
-        if (name.isEmpty() || m_refs.empty())
-            return refresh();
-        if (m_refs.front().isBand())
-            editBand(tr("Cambiar nombre"), [&](Band& b) { b.name = name; });
-        else
-            edit(
-                tr("Cambiar nombre"), [&](ReportObject& o) { o.name = name; }, false);
-    });
-
-    const QString boxNames[4]
-        = { tr("Izquierda (mm)"), tr("Arriba (mm)"), tr("Ancho (mm)"), tr("Alto (mm)") };
-    for (int i = 0; i < 4; ++i) {
-        m_box[i] = named(new QDoubleSpinBox, boxNames[i]);
-        m_box[i]->setRange(i < 2 ? -1000 : 0, 1000);
-        m_box[i]->setDecimals(2);
-        m_box[i]->setKeyboardTracking(false);
-        form->addRow(boxNames[i] + QLatin1Char(':'), m_box[i]);
-        connect(m_box[i], &QDoubleSpinBox::valueChanged, this, [this, i](double mm) { setBox(i, mm); });
+    QDoubleSpinBox* millimetres(const QString& name, double least)
+    {
+        auto spin = named(new QDoubleSpinBox, name);
+        spin->setRange(least, 2000);
+        spin->setDecimals(2);
+        spin->setSuffix(QStringLiteral(" mm"));
+        spin->setKeyboardTracking(false);
+        return spin;
     }
 
+    // The papers a user picks by name; sizes in millimetres, portrait, with their printer codes.
+    struct Paper {
+        int code;
+        const char* name;
+        double width;
+        double height;
+    };
+    const Paper kPapers[] = {
+        { 1, QT_TRANSLATE_NOOP("PropertyPanel", "Carta"), 215.9, 279.4 },
+        { 5, QT_TRANSLATE_NOOP("PropertyPanel", "Oficio"), 215.9, 355.6 },
+        { 9, QT_TRANSLATE_NOOP("PropertyPanel", "A4"), 210, 297 },
+    };
+
+    int paperCodeFor(double width, double height)
+    {
+        for (const Paper& p : kPapers)
+            if ((std::abs(p.width - width) < 0.05 && std::abs(p.height - height) < 0.05)
+                || (std::abs(p.width - height) < 0.05 && std::abs(p.height - width) < 0.05))
+                return p.code;
+        return 0;
+    }
+
+    // A row whose field is a layout: its label's mnemonic goes to the layout's first control.
+    void addRow(QFormLayout* form, const QString& label, QLayout* row, QWidget* buddy)
+    {
+        auto text = new QLabel(label);
+        text->setBuddy(buddy);
+        form->addRow(text, row);
+    }
+
+    QComboBox* lineStyles(const QString& name)
+    {
+        auto combo = named(new QComboBox, name);
+        combo->addItems({ PropertyPanel::tr("Continua"), PropertyPanel::tr("Guiones"),
+            PropertyPanel::tr("Puntos"), PropertyPanel::tr("Guion y punto") });
+        return combo;
+    }
+
+} // namespace
+
+PropertyPanel::PropertyPanel(DesignDocument& document, DesignerQuestions& questions, QWidget* parent)
+    : QWidget(parent)
+    , m_document(document)
+    , m_questions(questions)
+{
+    setAccessibleName(tr("Propiedades"));
+    auto layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    m_title = new QLabel;
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    layout->addWidget(m_title);
+    auto nameForm = new QFormLayout;
+    m_name = named(new QLineEdit, tr("Nombre"));
+    nameForm->addRow(tr("&Nombre:"), m_name);
+    layout->addLayout(nameForm);
+    connect(m_name, &QLineEdit::editingFinished, this, &PropertyPanel::rename);
+
+    m_pageBox = buildPage();
+    m_bandBox = buildBand();
+    m_boxBox = new QGroupBox(tr("Posición y tamaño"));
+    auto boxForm = new QFormLayout(m_boxBox);
+    const QString boxNames[4] = { tr("Izquierda"), tr("Arriba"), tr("Ancho"), tr("Alto") };
+    for (int i = 0; i < 4; ++i) {
+        m_box[i] = millimetres(boxNames[i], i < 2 ? -1000 : 0);
+        boxForm->addRow(boxNames[i] + QLatin1Char(':'), m_box[i]);
+        connect(m_box[i], &QDoubleSpinBox::valueChanged, this, [this, i](double mm) { setBox(i, mm); });
+    }
+    m_textBox = buildText();
+    m_fillBox = buildFill();
+    m_lineBox = buildLine();
+    for (auto box : { m_pageBox, m_bandBox, m_boxBox, m_textBox, m_fillBox, m_lineBox }) {
+        box->setAccessibleName(box->title());
+        layout->addWidget(box);
+    }
+    layout->addStretch(1);
+
+    connect(&m_document, &DesignDocument::changed, this, &PropertyPanel::refresh);
+    refresh();
+}
+
+ColorButton* PropertyPanel::colorButton(const QString& name, const QString& noneText)
+{
+    return new ColorButton(name, noneText, m_questions);
+}
+
+QGroupBox* PropertyPanel::buildPage()
+{
+    auto box = new QGroupBox(tr("Página"));
+    auto form = new QFormLayout(box);
+    m_paper = named(new QComboBox, tr("Papel"));
+    for (const Paper& p : kPapers)
+        m_paper->addItem(tr(p.name), p.code);
+    m_paper->addItem(tr("Personalizado"), 0);
+    form->addRow(tr("Papel:"), m_paper);
+    connect(m_paper, &QComboBox::activated, this, [this](int index) {
+        const int code = m_paper->itemData(index).toInt();
+        for (const Paper& p : kPapers) {
+            if (p.code != code)
+                continue;
+            editPage(tr("Cambiar papel"), [&](ReportPage& page) {
+                const bool landscape = page.orientation == Orientation::Landscape;
+                page.paperCode = p.code;
+                page.paperWidth = landscape ? p.height : p.width;
+                page.paperHeight = landscape ? p.width : p.height;
+            });
+        }
+    });
+    m_orientation = named(new QComboBox, tr("Orientación"));
+    m_orientation->addItems({ tr("Vertical"), tr("Horizontal") });
+    form->addRow(tr("Orientación:"), m_orientation);
+    connect(m_orientation, &QComboBox::currentIndexChanged, this, [this](int index) {
+        editPage(tr("Cambiar orientación"), [&](ReportPage& page) {
+            const Orientation wanted = index == 1 ? Orientation::Landscape : Orientation::Portrait;
+            if (page.orientation == wanted)
+                return;
+            // Width and height are as printed, so turning the page swaps them.
+            page.orientation = wanted;
+            std::swap(page.paperWidth, page.paperHeight);
+        });
+    });
+    const QString sizeNames[2] = { tr("Ancho del papel"), tr("Alto del papel") };
+    for (int i = 0; i < 2; ++i) {
+        m_paperSize[i] = millimetres(sizeNames[i], 10);
+        form->addRow(sizeNames[i] + QLatin1Char(':'), m_paperSize[i]);
+        connect(m_paperSize[i], &QDoubleSpinBox::valueChanged, this, [this, i](double mm) {
+            editPage(tr("Cambiar tamaño del papel"), [&](ReportPage& page) {
+                (i == 0 ? page.paperWidth : page.paperHeight) = mm;
+                page.paperCode = paperCodeFor(page.paperWidth, page.paperHeight);
+            });
+        });
+    }
+    const QString marginNames[4]
+        = { tr("Margen izquierdo"), tr("Margen derecho"), tr("Margen superior"), tr("Margen inferior") };
+    for (int i = 0; i < 4; ++i) {
+        m_margins[i] = millimetres(marginNames[i], 0);
+        form->addRow(marginNames[i] + QLatin1Char(':'), m_margins[i]);
+        connect(m_margins[i], &QDoubleSpinBox::valueChanged, this, [this, i](double mm) {
+            editPage(tr("Cambiar márgenes"), [&](ReportPage& page) {
+                double* margin[4]
+                    = { &page.marginLeft, &page.marginRight, &page.marginTop, &page.marginBottom };
+                *margin[i] = mm;
+            });
+        });
+    }
+    return box;
+}
+
+QGroupBox* PropertyPanel::buildBand()
+{
+    auto box = new QGroupBox(tr("Banda"));
+    m_bandForm = new QFormLayout(box);
+    m_bandHeight = millimetres(tr("Alto de la banda"), 1);
+    m_bandForm->addRow(tr("&Alto:"), m_bandHeight);
+    connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, [this](double mm) {
+        if (m_loading || m_refs.empty())
+            return;
+        const ObjectRef ref = m_refs.front();
+        m_document.change(tr("Cambiar alto de banda"), [&](ReportDefinition& d) {
+            if (std::abs(bandOf(d, ref).height / kUnitsPerMm - mm) >= 0.005)
+                setBandHeight(d.pages[std::size_t(ref.page)], ref.band, mm * kUnitsPerMm);
+        });
+    });
+    m_bandVisible = named(new QCheckBox(tr("Visible")), tr("Banda visible"));
+    m_newPage = named(new QCheckBox(tr("Empezar en página nueva")), tr("Empezar en página nueva"));
+    m_bandForm->addRow(QString(), m_bandVisible);
+    m_bandForm->addRow(QString(), m_newPage);
+    connect(m_bandVisible, &QCheckBox::toggled, this, [this](bool on) {
+        editBand(on ? tr("Mostrar banda") : tr("Ocultar banda"), [&](Band& b) { b.visible = on; });
+    });
+    connect(m_newPage, &QCheckBox::toggled, this,
+        [this](bool on) { editBand(tr("Empezar en página nueva"), [&](Band& b) { b.startNewPage = on; }); });
+    m_condition = named(new QLineEdit, tr("Condición del grupo"));
+    m_condition->setPlaceholderText(QStringLiteral("frxDBDataset1.\"CODCAN\""));
+    m_bandForm->addRow(tr("&Condición:"), m_condition);
+    connect(m_condition, &QLineEdit::editingFinished, this, [this] {
+        const QString condition = m_condition->text().trimmed();
+        editBand(tr("Cambiar condición"), [&](Band& b) { b.condition = condition; });
+    });
+    m_reprint = named(new QCheckBox(tr("Repetir en cada página")), tr("Repetir en cada página"));
+    m_bandForm->addRow(QString(), m_reprint);
+    connect(m_reprint, &QCheckBox::toggled, this, [this](bool on) {
+        editBand(tr("Repetir en cada página"), [&](Band& b) { b.reprintOnNewPage = on; });
+    });
+    m_bandDataset = named(new QLineEdit, tr("Conjunto de datos"));
+    m_bandForm->addRow(tr("&Datos:"), m_bandDataset);
+    connect(m_bandDataset, &QLineEdit::editingFinished, this, [this] {
+        const QString dataset = m_bandDataset->text().trimmed();
+        editBand(tr("Cambiar datos"), [&](Band& b) { b.dataset = dataset; });
+    });
+    return box;
+}
+
+QGroupBox* PropertyPanel::buildText()
+{
+    auto box = new QGroupBox(tr("Texto"));
+    auto form = new QFormLayout(box);
     m_text = named(new QPlainTextEdit, tr("Texto"));
     m_text->setTabChangesFocus(true);
-    m_text->setMaximumHeight(80);
+    m_text->setMaximumHeight(72);
     form->addRow(tr("&Texto:"), m_text);
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loading || m_refs.empty())
@@ -74,13 +252,14 @@ PropertyPanel::PropertyPanel(DesignDocument& document, QWidget* parent)
     m_family->setEditable(true);
     m_family->addItems({ QStringLiteral("Arial"), QStringLiteral("Arial Narrow"),
         QStringLiteral("MS Sans Serif"), QStringLiteral("Times New Roman"), QStringLiteral("Courier New") });
-    m_points = named(new QSpinBox, tr("Tamaño (pt)"));
+    m_points = named(new QSpinBox, tr("Tamaño de la fuente"));
     m_points->setRange(4, 96);
+    m_points->setSuffix(QStringLiteral(" pt"));
     m_points->setKeyboardTracking(false);
     auto fontRow = new QHBoxLayout;
     fontRow->addWidget(m_family, 1);
     fontRow->addWidget(m_points);
-    form->addRow(tr("Fuente:"), fontRow);
+    addRow(form, tr("&Fuente:"), fontRow, m_family);
     connect(m_family, &QComboBox::currentTextChanged, this, [this](const QString& family) {
         if (!family.isEmpty())
             edit(
@@ -92,26 +271,29 @@ PropertyPanel::PropertyPanel(DesignDocument& document, QWidget* parent)
             tr("Cambiar tamaño de fuente"),
             [&](ReportObject& o) { o.font.pixelHeight = int(std::lround(points * 96.0 / 72.0)); }, true);
     });
+    m_fontColor = colorButton(tr("Color de la fuente"));
+    form->addRow(tr("Color:"), m_fontColor);
+    connect(m_fontColor, &ColorButton::chosen, this, [this](const Color& c) {
+        edit(
+            tr("Cambiar color de la fuente"), [&](ReportObject& o) { o.font.color = c; }, true);
+    });
 
-    auto styleRow = new QHBoxLayout;
-    m_bold = named(new QCheckBox(tr("Negrita")), tr("Negrita"));
-    m_italic = named(new QCheckBox(tr("Cursiva")), tr("Cursiva"));
-    m_underline = named(new QCheckBox(tr("Subrayado")), tr("Subrayado"));
-    for (auto box : { m_bold, m_italic, m_underline })
-        styleRow->addWidget(box);
+    auto styleRow = new QGridLayout;
+    const QString styles[4] = { tr("Negrita"), tr("Cursiva"), tr("Subrayado"), tr("Tachado") };
+    for (int i = 0; i < 4; ++i) {
+        m_style[i] = named(new QCheckBox(styles[i]), styles[i]);
+        styleRow->addWidget(m_style[i], i / 2, i % 2);
+        connect(m_style[i], &QCheckBox::toggled, this, [this, i, styles](bool on) {
+            edit(
+                styles[i],
+                [&](ReportObject& o) {
+                    bool* flag[4] = { &o.font.bold, &o.font.italic, &o.font.underline, &o.font.strikeOut };
+                    *flag[i] = on;
+                },
+                true);
+        });
+    }
     form->addRow(QString(), styleRow);
-    connect(m_bold, &QCheckBox::toggled, this, [this](bool on) {
-        edit(
-            tr("Negrita"), [&](ReportObject& o) { o.font.bold = on; }, true);
-    });
-    connect(m_italic, &QCheckBox::toggled, this, [this](bool on) {
-        edit(
-            tr("Cursiva"), [&](ReportObject& o) { o.font.italic = on; }, true);
-    });
-    connect(m_underline, &QCheckBox::toggled, this, [this](bool on) {
-        edit(
-            tr("Subrayado"), [&](ReportObject& o) { o.font.underline = on; }, true);
-    });
 
     m_hAlign = named(new QComboBox, tr("Alineación horizontal"));
     m_hAlign->addItems({ tr("Izquierda"), tr("Centro"), tr("Derecha"), tr("Justificado") });
@@ -120,7 +302,7 @@ PropertyPanel::PropertyPanel(DesignDocument& document, QWidget* parent)
     auto alignRow = new QHBoxLayout;
     alignRow->addWidget(m_hAlign);
     alignRow->addWidget(m_vAlign);
-    form->addRow(tr("Alineación:"), alignRow);
+    addRow(form, tr("A&lineación:"), alignRow, m_hAlign);
     connect(m_hAlign, &QComboBox::currentIndexChanged, this, [this](int i) {
         edit(
             tr("Cambiar alineación"), [&](ReportObject& o) { o.hAlign = HAlign(i); }, true);
@@ -150,7 +332,7 @@ PropertyPanel::PropertyPanel(DesignDocument& document, QWidget* parent)
     auto formatRow = new QHBoxLayout;
     formatRow->addWidget(m_formatKind);
     formatRow->addWidget(m_format, 1);
-    form->addRow(tr("Formato:"), formatRow);
+    addRow(form, tr("F&ormato:"), formatRow, m_formatKind);
     connect(m_formatKind, &QComboBox::currentIndexChanged, this, [this](int i) {
         edit(
             tr("Cambiar formato"), [&](ReportObject& o) { o.displayFormat.kind = DisplayFormat::Kind(i); },
@@ -161,17 +343,27 @@ PropertyPanel::PropertyPanel(DesignDocument& document, QWidget* parent)
         edit(
             tr("Cambiar formato"), [&](ReportObject& o) { o.displayFormat.format = format; }, true);
     });
+    return box;
+}
 
-    auto frameBox = new QGroupBox(tr("Marco"));
-    frameBox->setAccessibleName(tr("Marco"));
-    frameBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    auto frameRow = new QGridLayout(frameBox);
-    const QString sides[4] = { tr("Izq."), tr("Arr."), tr("Der."), tr("Abajo") };
+QGroupBox* PropertyPanel::buildFill()
+{
+    auto box = new QGroupBox(tr("Relleno y marco"));
+    auto form = new QFormLayout(box);
+    m_fill = colorButton(tr("Color de relleno"), tr("Sin relleno"));
+    form->addRow(tr("Relleno:"), m_fill);
+    connect(m_fill, &ColorButton::chosen, this, [this](const Color& c) {
+        edit(
+            tr("Cambiar relleno"), [&](ReportObject& o) { o.fill = c; }, true);
+    });
+
+    auto sidesRow = new QGridLayout;
+    const QString sides[4] = { tr("Izquierdo"), tr("Superior"), tr("Derecho"), tr("Inferior") };
     const QString sideNames[4]
         = { tr("Borde izquierdo"), tr("Borde superior"), tr("Borde derecho"), tr("Borde inferior") };
     for (int i = 0; i < 4; ++i) {
         m_frame[i] = named(new QCheckBox(sides[i]), sideNames[i]);
-        frameRow->addWidget(m_frame[i], i / 2, i % 2);
+        sidesRow->addWidget(m_frame[i], i / 2, i % 2);
         connect(m_frame[i], &QCheckBox::toggled, this, [this, i](bool on) {
             edit(
                 tr("Cambiar marco"),
@@ -182,22 +374,57 @@ PropertyPanel::PropertyPanel(DesignDocument& document, QWidget* parent)
                 true);
         });
     }
+    addRow(form, tr("&Bordes:"), sidesRow, m_frame[0]);
     m_frameWidth = named(new QDoubleSpinBox, tr("Grosor del marco"));
     m_frameWidth->setRange(0.1, 20);
     m_frameWidth->setDecimals(1);
     m_frameWidth->setKeyboardTracking(false);
-    frameRow->addWidget(m_frameWidth, 2, 0, 1, 2);
-    form->addRow(frameBox);
-    form->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    form->addRow(tr("Grosor:"), m_frameWidth);
     connect(m_frameWidth, &QDoubleSpinBox::valueChanged, this, [this](double w) {
         edit(
             tr("Cambiar marco"), [&](ReportObject& o) { o.frame.width = w; }, true);
     });
+    m_frameStyle = lineStyles(tr("Estilo del marco"));
+    form->addRow(tr("Estilo:"), m_frameStyle);
+    connect(m_frameStyle, &QComboBox::currentIndexChanged, this, [this](int i) {
+        edit(
+            tr("Cambiar marco"), [&](ReportObject& o) { o.frame.style = LineStyle(i); }, true);
+    });
+    m_frameColor = colorButton(tr("Color del marco"));
+    form->addRow(tr("Color:"), m_frameColor);
+    connect(m_frameColor, &ColorButton::chosen, this, [this](const Color& c) {
+        edit(
+            tr("Cambiar color del marco"), [&](ReportObject& o) { o.frame.color = c; }, true);
+    });
+    return box;
+}
 
-    m_textOnly = { m_text, m_family, m_points, m_bold, m_italic, m_underline, m_hAlign, m_vAlign, m_wordWrap,
-        m_formatKind, m_format, m_centered, frameBox };
-    connect(&m_document, &DesignDocument::changed, this, &PropertyPanel::refresh);
-    refresh();
+QGroupBox* PropertyPanel::buildLine()
+{
+    auto box = new QGroupBox(tr("Línea"));
+    auto form = new QFormLayout(box);
+    m_lineColor = colorButton(tr("Color de la línea"));
+    form->addRow(tr("Color:"), m_lineColor);
+    connect(m_lineColor, &ColorButton::chosen, this, [this](const Color& c) {
+        edit(
+            tr("Cambiar color de la línea"), [&](ReportObject& o) { o.lineColor = c; }, true);
+    });
+    m_lineWidth = named(new QDoubleSpinBox, tr("Grosor de la línea"));
+    m_lineWidth->setRange(0.1, 20);
+    m_lineWidth->setDecimals(1);
+    m_lineWidth->setKeyboardTracking(false);
+    form->addRow(tr("Grosor:"), m_lineWidth);
+    connect(m_lineWidth, &QDoubleSpinBox::valueChanged, this, [this](double w) {
+        edit(
+            tr("Cambiar línea"), [&](ReportObject& o) { o.lineWidth = w; }, true);
+    });
+    m_lineStyle = lineStyles(tr("Estilo de la línea"));
+    form->addRow(tr("Estilo:"), m_lineStyle);
+    connect(m_lineStyle, &QComboBox::currentIndexChanged, this, [this](int i) {
+        edit(
+            tr("Cambiar línea"), [&](ReportObject& o) { o.lineStyle = LineStyle(i); }, true);
+    });
+    return box;
 }
 
 void PropertyPanel::setSelection(const std::vector<ObjectRef>& refs)
@@ -206,71 +433,150 @@ void PropertyPanel::setSelection(const std::vector<ObjectRef>& refs)
     refresh();
 }
 
+void PropertyPanel::setPage(int page)
+{
+    m_page = page;
+    refresh();
+}
+
 void PropertyPanel::refresh()
 {
     m_loading = true;
-    const ObjectRef ref = m_refs.empty() ? ObjectRef { -1, -1, -1 } : m_refs.front();
-    const Band* band = m_document.band(ref);
-    const ReportObject* o = ref.isBand() ? nullptr : m_document.object(ref);
-    if (!ref.isBand() && !o)
-        band = nullptr;
-    const bool text = o && o->kind == ObjectKind::Text;
-    setEnabled(band != nullptr);
-    for (auto w : m_textOnly)
-        w->setEnabled(text);
-    m_name->setText(o ? o->name : band ? band->name : QString());
-    const double box[4] = { o ? o->left
-            : band            ? band->left
-                              : 0,
-        o          ? o->top
-            : band ? band->top
-                   : 0,
-        o          ? o->width
-            : band ? band->width
-                   : 0,
-        o          ? o->height
-            : band ? band->height
-                   : 0 };
+    const ObjectRef ref = m_refs.empty() ? ObjectRef { m_page, -1, -1 } : m_refs.front();
+    const ReportPage* page = m_document.page(ref.page);
+    const Band* band = ref.isPage() ? nullptr : m_document.band(ref);
+    const ReportObject* object = ref.isBand() ? nullptr : m_document.object(ref);
+    const bool showPage = page && ref.isPage();
+    const bool showBand = band && ref.isBand();
+    m_pageBox->setVisible(showPage);
+    m_bandBox->setVisible(showBand);
+    m_boxBox->setVisible(object);
+    m_textBox->setVisible(object && object->kind == ObjectKind::Text);
+    m_fillBox->setVisible(object && object->kind == ObjectKind::Text);
+    m_lineBox->setVisible(object && object->kind == ObjectKind::Line);
+    m_name->setEnabled(showPage || showBand || object);
+
+    QString name;
+    QString title = tr("Sin página");
+    if (object) {
+        name = object->name;
+        title = object->kind == ObjectKind::Line ? tr("Línea")
+            : object->field.isEmpty()            ? tr("Texto")
+                                                 : tr("Dato");
+        if (m_refs.size() > 1)
+            title = tr("%1 (y %n más)", nullptr, int(m_refs.size()) - 1).arg(title);
+        refreshObject(*object);
+    } else if (showBand) {
+        name = band->name;
+        title = tr("Banda: %1").arg(bandKindName(band->kind));
+        refreshBand(*band);
+    } else if (showPage) {
+        name = page->name;
+        title = tr("Página");
+        refreshPage(*page);
+    }
+    m_title->setText(title);
+    m_name->setText(name);
+    m_loading = false;
+}
+
+void PropertyPanel::refreshPage(const ReportPage& page)
+{
+    const int paper = m_paper->findData(page.paperCode);
+    m_paper->setCurrentIndex(paper >= 0 ? paper : m_paper->count() - 1);
+    m_orientation->setCurrentIndex(page.orientation == Orientation::Landscape ? 1 : 0);
+    m_paperSize[0]->setValue(page.paperWidth);
+    m_paperSize[1]->setValue(page.paperHeight);
+    const double margins[4] = { page.marginLeft, page.marginRight, page.marginTop, page.marginBottom };
+    for (int i = 0; i < 4; ++i)
+        m_margins[i]->setValue(margins[i]);
+}
+
+void PropertyPanel::refreshBand(const Band& band)
+{
+    m_bandHeight->setValue(band.height / kUnitsPerMm);
+    m_bandVisible->setChecked(band.visible);
+    m_newPage->setChecked(band.startNewPage);
+    const bool group = band.kind == BandKind::GroupHeader;
+    m_bandForm->setRowVisible(m_condition, group);
+    m_bandForm->setRowVisible(m_reprint, group);
+    m_bandForm->setRowVisible(m_bandDataset, band.kind == BandKind::MasterData);
+    m_condition->setText(band.condition);
+    m_reprint->setChecked(band.reprintOnNewPage);
+    m_bandDataset->setText(band.dataset);
+}
+
+void PropertyPanel::refreshObject(const ReportObject& o)
+{
+    const double box[4] = { o.left, o.top, o.width, o.height };
     for (int i = 0; i < 4; ++i)
         m_box[i]->setValue(box[i] / kUnitsPerMm);
+    if (o.kind == ObjectKind::Line) {
+        m_lineColor->setColor(o.lineColor);
+        m_lineWidth->setValue(o.lineWidth);
+        m_lineStyle->setCurrentIndex(int(o.lineStyle));
+        return;
+    }
     // Comparing lines, not text, keeps a line break just typed at the end.
-    const QStringList lines = text ? o->lines : QStringList();
-    if (splitLines(m_text->toPlainText()) != lines)
-        m_text->setPlainText(lines.join(QLatin1Char('\n')));
-    const ReportObject shown = text ? *o : ReportObject {};
-    m_family->setCurrentText(shown.font.family);
-    m_points->setValue(int(std::lround(shown.font.pixelHeight * 72.0 / 96.0)));
-    m_bold->setChecked(shown.font.bold);
-    m_italic->setChecked(shown.font.italic);
-    m_underline->setChecked(shown.font.underline);
-    m_hAlign->setCurrentIndex(int(shown.hAlign));
-    m_vAlign->setCurrentIndex(int(shown.vAlign));
-    m_wordWrap->setChecked(shown.wordWrap);
-    m_centered->setChecked(shown.centerInBand);
-    m_formatKind->setCurrentIndex(int(shown.displayFormat.kind));
-    m_format->setText(shown.displayFormat.format);
-    const bool sides[4] = { shown.frame.left, shown.frame.top, shown.frame.right, shown.frame.bottom };
+    if (splitLines(m_text->toPlainText()) != o.lines)
+        m_text->setPlainText(o.lines.join(QLatin1Char('\n')));
+    m_family->setCurrentText(o.font.family);
+    m_points->setValue(int(std::lround(o.font.pixelHeight * 72.0 / 96.0)));
+    m_fontColor->setColor(o.font.color);
+    const bool styles[4] = { o.font.bold, o.font.italic, o.font.underline, o.font.strikeOut };
+    for (int i = 0; i < 4; ++i)
+        m_style[i]->setChecked(styles[i]);
+    m_hAlign->setCurrentIndex(int(o.hAlign));
+    m_vAlign->setCurrentIndex(int(o.vAlign));
+    m_wordWrap->setChecked(o.wordWrap);
+    m_centered->setChecked(o.centerInBand);
+    m_formatKind->setCurrentIndex(int(o.displayFormat.kind));
+    m_format->setText(o.displayFormat.format);
+    m_fill->setColor(o.fill);
+    const bool sides[4] = { o.frame.left, o.frame.top, o.frame.right, o.frame.bottom };
     for (int i = 0; i < 4; ++i)
         m_frame[i]->setChecked(sides[i]);
-    m_frameWidth->setValue(shown.frame.width);
-    m_loading = false;
+    m_frameWidth->setValue(o.frame.width);
+    m_frameStyle->setCurrentIndex(int(o.frame.style));
+    m_frameColor->setColor(o.frame.color);
+}
+
+void PropertyPanel::rename()
+{
+    if (m_loading)
+        return;
+    const QString name = m_name->text().trimmed();
+    const ObjectRef self = m_refs.empty() ? ObjectRef { m_page, -1, -1 } : m_refs.front();
+    if (name.isEmpty() || m_document.nameTaken(name, self)) {
+        refresh();
+        if (!name.isEmpty())
+            m_questions.error(
+                this, tr("Ya hay un componente llamado «%1»; cada nombre ha de ser único.").arg(name));
+        return;
+    }
+    if (self.isPage())
+        editPage(tr("Cambiar nombre"), [&](ReportPage& p) { p.name = name; });
+    else if (self.isBand())
+        editBand(tr("Cambiar nombre"), [&](Band& b) { b.name = name; });
+    else
+        edit(
+            tr("Cambiar nombre"), [&](ReportObject& o) { o.name = name; }, false);
 }
 
 void PropertyPanel::edit(const QString& text, const std::function<void(ReportObject&)>& change,
     bool allSelected, const QString& mergeKey)
 {
-    if (m_loading || m_refs.empty())
+    if (m_loading || m_refs.empty() || !m_document.object(m_refs.front()))
         return;
     const auto refs = m_refs;
-    const ObjectKind kind
-        = m_document.object(refs.front()) ? m_document.object(refs.front())->kind : ObjectKind::Text;
+    const ObjectKind kind = m_document.object(refs.front())->kind;
     m_document.change(
         text,
         [&](ReportDefinition& d) {
             for (const auto& ref : refs) {
                 if (ref.isBand())
                     continue;
-                ReportObject& o = d.pages[ref.page].bands[ref.band].objects[ref.object];
+                ReportObject& o = objectOf(d, ref);
                 if (o.kind == kind)
                     change(o);
                 if (!allSelected)
@@ -282,34 +588,30 @@ void PropertyPanel::edit(const QString& text, const std::function<void(ReportObj
 
 void PropertyPanel::editBand(const QString& text, const std::function<void(Band&)>& change)
 {
-    if (m_loading || m_refs.empty())
+    if (m_loading || m_refs.empty() || !m_refs.front().isBand() || !m_document.band(m_refs.front()))
         return;
     const ObjectRef ref = m_refs.front();
-    m_document.change(text, [&](ReportDefinition& d) { change(d.pages[ref.page].bands[ref.band]); });
+    m_document.change(text, [&](ReportDefinition& d) { change(bandOf(d, ref)); });
+}
+
+void PropertyPanel::editPage(const QString& text, const std::function<void(ReportPage&)>& change)
+{
+    if (m_loading || !m_refs.empty() || !m_document.page(m_page))
+        return;
+    const int page = m_page;
+    m_document.change(text, [&](ReportDefinition& d) { change(d.pages[std::size_t(page)]); });
 }
 
 void PropertyPanel::setBox(int index, double mm)
 {
-    if (m_loading || m_refs.empty())
-        return;
     const double units = mm * kUnitsPerMm;
-    // A value as shown (two decimals) would otherwise overwrite the stored one on every refresh.
-    auto set = [&](double& field) {
-        if (std::abs(field / kUnitsPerMm - mm) >= 0.005)
-            field = units;
-    };
-    if (m_refs.front().isBand()) {
-        editBand(tr("Cambiar posición"), [&](Band& b) {
-            double* box[4] = { &b.left, &b.top, &b.width, &b.height };
-            set(*box[index]);
-        });
-        return;
-    }
     edit(
         tr("Cambiar posición"),
         [&](ReportObject& o) {
             double* box[4] = { &o.left, &o.top, &o.width, &o.height };
-            set(*box[index]);
+            // A value as shown (two decimals) would otherwise overwrite the stored one on every refresh.
+            if (std::abs(*box[index] / kUnitsPerMm - mm) >= 0.005)
+                *box[index] = units;
         },
         false);
 }

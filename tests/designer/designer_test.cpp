@@ -31,6 +31,8 @@ struct ScriptedQuestions : DesignerQuestions {
     QString saveName;
     QString openName;
     QStringList errors;
+    std::optional<QColor> colorAnswer;
+    QStringList colorTitles;
     int asked = 0;
     Unsaved unsavedChanges(QWidget*, const QString&) override
     {
@@ -41,6 +43,11 @@ struct ScriptedQuestions : DesignerQuestions {
     }
     QString openFileName(QWidget*, const QString&) override { return openName; }
     QString saveFileName(QWidget*, const QString&) override { return saveName; }
+    std::optional<QColor> color(QWidget*, const QColor&, const QString& title) override
+    {
+        colorTitles << title;
+        return colorAnswer;
+    }
     void error(QWidget*, const QString& text) override { errors << text; }
 };
 
