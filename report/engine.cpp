@@ -4,6 +4,7 @@
 
 #include "compiled_report.h"
 #include "dataset.h"
+#include "error.h"
 #include "page_codec.h"
 #include "page_store.h"
 
@@ -48,11 +49,10 @@ class Paginator {
 public:
     Paginator(std::shared_ptr<CompiledReport> report, const PrepareOptions& options, PreparedReport& out)
         : m_r(*report)
-        , m_options(options)
-        , m_out(out)
+        , m_progress(options.progress)
     {
-        m_out.m_report = std::move(report);
-        m_out.m_store = std::make_unique<PageStore>(options.memoryBudget);
+        out.m_report = std::move(report);
+        out.m_store = std::make_unique<PageStore>(options.memoryBudget);
         m_rows.assign(m_r.sources.size(), -1);
         for (std::size_t s = 0; s < m_r.sources.size(); ++s) {
             if (m_r.sources[s].dataset->rowCount() > 0)
@@ -70,30 +70,71 @@ public:
         }
     }
 
-    // False when cancelled; the pages begun are finished either way.
-    bool run()
+    enum class Outcome { Paused, Finished, Cancelled };
+
+    // Goes on from where the last call stopped until `out` holds `pageGoal` pages, checked between
+    // rows, or the report ends. When cancelled, the pages begun are finished.
+    Outcome run(PreparedReport& out, int pageGoal)
     {
-        for (std::size_t p = 0; p < m_r.pages.size(); ++p) {
-            const CompiledPage& page = m_r.pages[p];
-            beginPage(int(p), false);
-            if (page.title >= 0)
-                place(page.title);
-            if (page.pageHeader >= 0)
-                place(page.pageHeader);
-            for (const Chain& chain : page.chains) {
-                if (!printChain(chain)) {
+        if (!m_failure.isEmpty())
+            throw Error(m_failure);
+        m_out = &out;
+        try {
+            return proceed(pageGoal);
+        } catch (const Error& e) {
+            // The interrupted row cannot be taken up again: every later attempt fails alike.
+            m_failure = e.message();
+            throw;
+        }
+    }
+
+    // Continues the report's preparation; a report whose preparation ended keeps no paginator.
+    static bool resume(PreparedReport& report, int pages)
+    {
+        if (!report.m_pending)
+            return true;
+        const int goal = pages > 0 ? report.pageCount() + pages : INT_MAX;
+        if (report.m_pending->run(report, goal) == Outcome::Paused)
+            return false;
+        report.m_pending.reset();
+        return true;
+    }
+
+    static void keep(PreparedReport& report, std::shared_ptr<Paginator> paginator)
+    {
+        report.m_pending = std::move(paginator);
+    }
+
+private:
+    Outcome proceed(int pageGoal)
+    {
+        for (; m_pageIndex < m_r.pages.size(); ++m_pageIndex) {
+            const CompiledPage& page = m_r.pages[m_pageIndex];
+            if (!m_pageBegun) {
+                beginPage(int(m_pageIndex), false);
+                if (page.title >= 0)
+                    place(page.title);
+                if (page.pageHeader >= 0)
+                    place(page.pageHeader);
+                m_pageBegun = true;
+                m_chain = 0;
+                m_row = 0;
+            }
+            for (; m_chain < page.chains.size(); ++m_chain, m_row = 0) {
+                const Outcome outcome = printChain(page.chains[m_chain], pageGoal);
+                if (outcome == Outcome::Cancelled)
                     endPage();
-                    return false;
-                }
+                if (outcome != Outcome::Finished)
+                    return outcome;
             }
             if (page.summary >= 0)
                 place(page.summary);
             endPage();
+            m_pageBegun = false;
         }
-        return true;
+        return Outcome::Finished;
     }
 
-private:
     qint64 rowsOf(int dataBand) const
     {
         const CompiledBand& b = m_r.bands[std::size_t(dataBand)];
@@ -105,21 +146,27 @@ private:
     bool tick()
     {
         ++m_done;
-        if (m_done % kProgressEvery != 0 || !m_options.progress)
+        if (m_done % kProgressEvery != 0 || !m_progress)
             return true;
-        return m_options.progress(m_done, m_total);
+        return m_progress(m_done, m_total);
     }
 
-    bool printChain(const Chain& chain)
+    Outcome printChain(const Chain& chain, int pageGoal)
     {
         const CompiledBand& data = m_r.bands[std::size_t(chain.data)];
         const qint64 rows = rowsOf(chain.data);
         const std::size_t levels = chain.headers.size();
-        std::vector<Value> previous(levels), current(levels);
-        m_openHeaders.clear();
-        for (qint64 row = 0; row < rows; ++row) {
+        if (m_row == 0) {
+            m_openHeaders.clear();
+            m_previous.assign(levels, Value());
+        }
+        std::vector<Value> current(levels);
+        for (; m_row < rows; ++m_row) {
+            const qint64 row = m_row;
+            if (m_out->m_store->count() >= pageGoal)
+                return Outcome::Paused;
             if (!tick())
-                return false;
+                return Outcome::Cancelled;
             if (data.source >= 0)
                 m_rows[std::size_t(data.source)] = row;
             for (std::size_t k = 0; k < levels; ++k) {
@@ -130,8 +177,8 @@ private:
             if (row > 0) {
                 changed = levels;
                 for (std::size_t k = 0; k < levels; ++k) {
-                    const bool same = (current[k].isNull() && previous[k].isNull())
-                        || compare(current[k], previous[k]) == std::optional<int>(0);
+                    const bool same = (current[k].isNull() && m_previous[k].isNull())
+                        || compare(current[k], m_previous[k]) == std::optional<int>(0);
                     if (!same) {
                         changed = k;
                         break;
@@ -150,11 +197,11 @@ private:
                 m_openHeaders.push_back(chain.headers[k]);
             }
             place(chain.data, true);
-            std::swap(previous, current);
+            std::swap(m_previous, current);
         }
         if (rows > 0)
             closeGroups(chain, 0);
-        return true;
+        return Outcome::Finished;
     }
 
     // Footers from the innermost group out to level `from`, each with its group's totals.
@@ -241,8 +288,8 @@ private:
         codec::putVarint(page, quint64(m_compiledPage));
         codec::putVarint(page, quint64(m_instances));
         page.append(m_body);
-        m_out.m_store->append(page);
-        m_out.m_pageKinds.push_back(m_compiledPage);
+        m_out->m_store->append(page);
+        m_out->m_pageKinds.push_back(m_compiledPage);
     }
 
     void place(int band, bool dataRow = false)
@@ -273,9 +320,10 @@ private:
             m_y += b.band->height;
     }
 
-    CompiledReport& m_r;
-    const PrepareOptions& m_options;
-    PreparedReport& m_out;
+    CompiledReport& m_r; // owned by the prepared report, which outlives its paginator
+    Progress m_progress;
+    PreparedReport* m_out = nullptr; // the report of the current run, which may have moved since the last
+    QString m_failure;
     EvalContext m_context;
     std::vector<qsizetype> m_rows;
     std::vector<Accumulator> m_accumulators;
@@ -289,6 +337,12 @@ private:
     bool m_hasContent = false;
     qint64 m_done = 0;
     qint64 m_total = 0;
+    // Where the next run takes up.
+    std::size_t m_pageIndex = 0;
+    bool m_pageBegun = false;
+    std::size_t m_chain = 0;
+    qint64 m_row = 0;
+    std::vector<Value> m_previous; // the group values of the row before m_row
 };
 
 QString PrepareResult::message() const
@@ -317,9 +371,15 @@ PrepareResult prepareReport(const ReportDefinition& definition, const std::vecto
 
     PrepareResult result;
     result.problems = report->problems;
-    Paginator paginator(std::move(report), options, result.report);
-    result.cancelled = !paginator.run();
+    auto paginator = std::make_shared<Paginator>(std::move(report), options, result.report);
+    const Paginator::Outcome outcome
+        = paginator->run(result.report, options.firstPages > 0 ? options.firstPages : INT_MAX);
+    result.cancelled = outcome == Paginator::Outcome::Cancelled;
+    if (outcome == Paginator::Outcome::Paused)
+        Paginator::keep(result.report, std::move(paginator));
     return result;
 }
+
+bool continuePreparation(PreparedReport& report, int pages) { return Paginator::resume(report, pages); }
 
 } // namespace quelvar::report

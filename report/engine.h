@@ -32,10 +32,15 @@ struct PrepareOptions {
     Progress progress;
     /// Pages beyond this many bytes go to a temporary file instead of memory.
     std::size_t memoryBudget = 8 * 1024 * 1024;
+    /// When above 0, preparation stops between two rows once this many pages are done, so that
+    /// they can be shown at once, and continuePreparation() does the rest.
+    int firstPages = 0;
 };
 
 struct PrepareResult {
-    PreparedReport report; ///< when cancelled, the pages prepared until then
+    /// When cancelled, the pages prepared until then; unfinished when PrepareOptions::firstPages
+    /// stopped it early.
+    PreparedReport report;
     QStringList problems; ///< one line per object or band whose texts could not be used
     bool cancelled = false;
     /// The problems as one text for one message; empty when there were none.
@@ -51,5 +56,11 @@ struct PrepareResult {
 /// while the result is in use. Throws Error only when the page file cannot be written.
 PrepareResult prepareReport(const ReportDefinition& definition, const std::vector<NamedDataset>& datasets,
     const PrepareOptions& options = {});
+
+/// Goes on preparing a report that PrepareOptions::firstPages left unfinished, until `pages` more
+/// pages are done (all the rest when 0), with the data sets and options it was started with.
+/// Returns report.finished(); a cancelled preparation counts as finished, with the pages done.
+/// Throws Error when the page file cannot be written, and again on every later call.
+bool continuePreparation(PreparedReport& report, int pages = 0);
 
 } // namespace quelvar::report

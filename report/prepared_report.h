@@ -13,6 +13,7 @@ namespace quelvar::report {
 
 struct CompiledReport;
 class PageStore;
+class Paginator;
 
 /// One primitive of a prepared page, in report units from the paper's top-left corner.
 struct PageItem {
@@ -65,7 +66,11 @@ public:
     /// A report over pages resolved elsewhere; it needs no data set.
     static PreparedReport fromResolved(std::shared_ptr<const ResolvedPages> pages);
 
+    /// The pages prepared so far: all of them once finished() is true.
     int pageCount() const;
+    /// False while preparation has pages left to do (see continuePreparation); [TotalPages] then
+    /// counts the pages prepared so far.
+    bool finished() const { return !m_pending; }
     /// The size of page `index` (counted from 0) in report units.
     QSizeF pageSize(int index) const;
     /// Page `index` (counted from 0) resolved into primitives; an empty page when out of range.
@@ -81,6 +86,7 @@ private:
     std::unique_ptr<PageStore> m_store;
     std::vector<int> m_pageKinds; // the compiled page each page comes from
     std::shared_ptr<const ResolvedPages> m_resolved; // instead of the three above
+    std::shared_ptr<Paginator> m_pending; // where preparation goes on, until it is finished
 };
 
 } // namespace quelvar::report

@@ -1,11 +1,13 @@
 // The listing's edge cases, checked on prepared pages.
 #include "engine.h"
+#include "error.h"
 #include "listing.h"
 #include "painter.h"
 #include "sales_fixture.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
@@ -326,6 +328,105 @@ TEST(Engine, ProgressReportsRowsAndCancels)
     ASSERT_GT(r.report.pageCount(), 0);
     const auto last = textsOf(r.report.page(r.report.pageCount() - 1));
     EXPECT_EQ(countText(last, QString("Pág: %1 / %1").arg(r.report.pageCount())), 1);
+}
+
+TEST(Engine, PreparationInSlicesGivesTheSamePagesAsAtOnce)
+{
+    // Groups of seven rows, so that group breaks and their totals fall on page breaks.
+    const auto sales = generatedSales(300, "(n - 1) / 7 + 1");
+    const PrepareResult whole = prepareListing(*sales);
+    const int pages = whole.report.pageCount();
+    ASSERT_GT(pages, 10);
+    const struct {
+        int firstPages;
+        int slice; // 0: the rest at once
+        std::size_t memoryBudget;
+    } cases[] = { { 1, 1, 8 << 20 }, { 2, 3, 8 << 20 }, { 1, 0, 8 << 20 }, { 3, 2, 0 } };
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.firstPages) + "/" + std::to_string(c.slice);
+        PrepareOptions options;
+        options.locale = kEnUs;
+        options.start = QDateTime(QDate(2011, 6, 1), QTime(14, 5, 9));
+        options.memoryBudget = c.memoryBudget;
+        options.firstPages = c.firstPages;
+        PrepareResult first = prepareReport(salesListing(), { { "frxDBDataset1", sales.get() } }, options);
+        ASSERT_FALSE(first.report.finished()) << name;
+        EXPECT_EQ(first.report.pageCount(), c.firstPages) << name;
+        // Until the end, the footers count the pages done so far.
+        EXPECT_EQ(countText(textsOf(first.report.page(0)), QString("Pág: 1 / %1").arg(c.firstPages)), 1);
+        // The report may move between slices, as the preview's does when it is handed over.
+        PreparedReport report = std::move(first.report);
+        int slices = 0;
+        while (!continuePreparation(report, c.slice)) {
+            ++slices;
+            if (c.slice > 0) {
+                EXPECT_EQ(report.pageCount(), c.firstPages + slices * c.slice) << name;
+            }
+        }
+        EXPECT_TRUE(report.finished());
+        ASSERT_EQ(report.pageCount(), pages) << name;
+        for (int p = 0; p < pages; ++p) {
+            const auto a = textsOf(whole.report.page(p)), b = textsOf(report.page(p));
+            ASSERT_EQ(a.size(), b.size()) << name << " " << p;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                EXPECT_TRUE(a[i].text == b[i].text && a[i].top == b[i].top) << name << " " << p;
+        }
+        // A finished report stays as it is.
+        EXPECT_TRUE(continuePreparation(report, 1));
+        EXPECT_EQ(report.pageCount(), pages);
+    }
+    // A report of fewer pages than asked for is finished at once.
+    PrepareOptions options;
+    options.firstPages = pages + 1;
+    EXPECT_TRUE(
+        prepareReport(salesListing(), { { "frxDBDataset1", sales.get() } }, options).report.finished());
+}
+
+TEST(Engine, ASlicedPreparationCancelsOrFailsForGood)
+{
+    const auto sales = generatedSales(20000, "n / 100");
+    int calls = 0;
+    PrepareOptions options;
+    options.firstPages = 1;
+    options.progress = [&](qint64, qint64) { return ++calls < 2; };
+    PrepareResult r = prepareReport(salesListing(), { { "frxDBDataset1", sales.get() } }, options);
+    ASSERT_FALSE(r.report.finished());
+    EXPECT_TRUE(continuePreparation(r.report));
+    EXPECT_EQ(calls, 2);
+    ASSERT_GT(r.report.pageCount(), 1);
+    const auto last = textsOf(r.report.page(r.report.pageCount() - 1));
+    EXPECT_EQ(countText(last, QString("Pág: %1 / %1").arg(r.report.pageCount())), 1);
+
+    // Once the page file cannot be written, the preparation cannot go on: an interrupted row would
+    // be lost or printed twice.
+    // A file where the folder should be stops even a superuser.
+    QTemporaryFile notAFolder;
+    ASSERT_TRUE(notAFolder.open());
+    const QByteArray tmp = qgetenv("TMPDIR");
+    options.progress = {};
+    options.memoryBudget = 4096;
+    PrepareResult failing = prepareReport(salesListing(), { { "frxDBDataset1", sales.get() } }, options);
+    qputenv("TMPDIR", QFile::encodeName(notAFolder.fileName()));
+    QStringList messages;
+    const auto attempt = [&] {
+        try {
+            continuePreparation(failing.report);
+        } catch (const Error& e) {
+            messages << e.message();
+        }
+    };
+    attempt();
+    // Even where a page file could now be written.
+    if (tmp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmp);
+    attempt();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].startsWith("No se pudo crear el archivo temporal de páginas"))
+        << messages[0].toStdString();
+    EXPECT_EQ(messages[1], messages[0]);
+    EXPECT_FALSE(failing.report.finished());
 }
 
 TEST(Engine, BadlyMadeDefinitionsStillEnd)
