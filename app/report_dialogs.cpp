@@ -31,6 +31,7 @@ bool QtDialogs::design(report::ReportComponent& component, const Dataset* data)
             shown.preview = component.preview;
             report::PrepareOptions options;
             options.locale = QLocale();
+            options.firstPages = 2;
             report::PrepareResult result
                 = report::prepareReport(definition, { { QStringLiteral("frxDBDataset1"), data } }, options);
             report::PreviewHooks hooks;

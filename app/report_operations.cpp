@@ -54,6 +54,8 @@ report::PreparedReport TfResumen::prepareFromData()
 {
     report::PrepareOptions options;
     options.locale = QLocale();
+    // The preview opens on the first pages and prepares the rest while they are looked at.
+    options.firstPages = 2;
     report::PrepareResult result = report::prepareReport(RLista.definition, { frxDBDataset1 }, options);
     if (!result.problems.isEmpty())
         m_dialogs.message(result.message());

@@ -30,23 +30,40 @@ void PageView::setReport(const PreparedReport* report)
     m_pixmaps.clear();
     m_pagesPainted = 0;
     m_highlightPage = -1;
-    m_tops.clear();
+    m_tops.assign(1, 0.0);
     m_maxWidth = 0;
-    const int count = report ? report->pageCount() : 0;
+    m_current = -1;
+    addPages();
+    relayout();
+    verticalScrollBar()->setValue(0);
+    updateCurrent();
+}
+
+void PageView::updatePages()
+{
+    addPages();
+    relayout();
+    updateCurrent();
+}
+
+void PageView::addPages()
+{
+    const int count = m_report ? m_report->pageCount() : 0;
+    // The end of the last page laid out is the top of the next.
+    double top = m_tops.back();
+    m_tops.pop_back();
     m_tops.reserve(std::size_t(count) + 1);
-    double top = 0;
-    for (int i = 0; i < count; ++i) {
-        const QSizeF size = report->pageSize(i);
+    for (int i = int(m_tops.size()); i < count; ++i) {
+        const QSizeF size = m_report->pageSize(i);
         m_tops.push_back(top);
         top += size.height();
         m_maxWidth = std::max(m_maxWidth, size.width());
     }
     m_tops.push_back(top);
-    m_current = -1;
-    relayout();
-    verticalScrollBar()->setValue(0);
-    updateCurrent();
-    viewport()->update();
+    const bool finished = !m_report || m_report->finished();
+    if (finished && !m_finished)
+        m_pixmaps.clear();
+    m_finished = finished;
 }
 
 double PageView::scale() const { return m_zoom * logicalDpiY() / 96.0; }
@@ -187,11 +204,17 @@ QPixmap PageView::pagePixmap(int index, QSize size)
 
 void PageView::paintEvent(QPaintEvent* event)
 {
+    paintPages(event->rect());
+    Q_EMIT painted();
+}
+
+void PageView::paintPages(const QRect& area)
+{
     QPainter painter(viewport());
     if (!m_report || m_report->pageCount() == 0)
         return;
     const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    const QRect visible = event->rect().translated(offset);
+    const QRect visible = area.translated(offset);
     const double s = scale();
     for (int i = pageAt(visible.top()); i >= 0 && i < m_report->pageCount(); ++i) {
         const QRect rect = pageRect(i);

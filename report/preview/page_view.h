@@ -21,6 +21,9 @@ public:
 
     /// The view reads `report` until another one is set; it must outlive its use here.
     void setReport(const PreparedReport* report);
+    /// Lays out the pages the report gained since the last call. Once it is finished, the pages
+    /// painted before are painted again, since the page count they show may have changed.
+    void updatePages();
     const PreparedReport* report() const { return m_report; }
 
     void setZoom(double factor); ///< 1.0 shows a page at its printed size
@@ -41,6 +44,8 @@ public:
 Q_SIGNALS:
     void currentPageChanged(int index);
     void zoomChanged(double factor);
+    /// The view has been painted: what it shows is on the screen.
+    void painted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,11 +55,13 @@ protected:
 
 private:
     double scale() const; // device-independent pixels per report unit
+    void addPages(); // extends the layout to the report's pages
     void relayout();
     void updateCurrent();
     QRect pageRect(int index) const; // in content coordinates
     int pageAt(int y) const; // content coordinates
     QPixmap pagePixmap(int index, QSize size);
+    void paintPages(const QRect& area); // viewport coordinates
 
     const PreparedReport* m_report = nullptr;
     PagePainter m_painter;
@@ -63,6 +70,7 @@ private:
     // Page tops in report units, with a final entry for the end of the last page.
     std::vector<double> m_tops;
     double m_maxWidth = 0;
+    bool m_finished = true; // the report was finished at the last layout
     int m_current = -1;
     int m_highlightPage = -1;
     QRectF m_highlightBox;

@@ -1,5 +1,6 @@
 #include "preview_window.h"
 
+#include "engine.h"
 #include "error.h"
 #include "export/export_filter.h"
 #include "pdf.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -35,6 +37,9 @@ namespace quelvar::report {
 namespace {
 
     constexpr int kOutlinePagesPerStep = 200;
+    // Preparation in the background goes on in steps short enough to keep the window responsive.
+    constexpr int kPreparationStepMs = 15;
+    constexpr int kPreparationPagesPerCall = 8;
     const int kZoomSteps[] = { 25, 50, 75, 100, 150, 200, 300, 400 };
 
     // Thumbnails are painted when their row is visible, never ahead.
@@ -186,9 +191,9 @@ PreviewWindow::PreviewWindow(
     findLayout->addWidget(findNextButton);
     findLayout->addWidget(findClose);
     m_findBar->hide();
-    connect(m_findField, &QLineEdit::returnPressed, this, [this] { findNext(true); });
-    connect(findNextButton, &QToolButton::clicked, this, [this] { findNext(true); });
-    connect(findPrevious, &QToolButton::clicked, this, [this] { findNext(false); });
+    connect(m_findField, &QLineEdit::returnPressed, this, [this] { guarded([this] { findNext(true); }); });
+    connect(findNextButton, &QToolButton::clicked, this, [this] { guarded([this] { findNext(true); }); });
+    connect(findPrevious, &QToolButton::clicked, this, [this] { guarded([this] { findNext(false); }); });
     connect(findClose, &QToolButton::clicked, this, [this] {
         m_findBar->hide();
         m_view->highlight(-1, {});
@@ -212,6 +217,15 @@ PreviewWindow::PreviewWindow(
     layout->addWidget(m_findBar);
     layout->addWidget(m_splitter, 1);
     layout->addWidget(m_status);
+
+    m_preparationTimer = new QTimer(this);
+    m_preparationTimer->setSingleShot(true);
+    connect(m_preparationTimer, &QTimer::timeout, this, &PreviewWindow::preparationStep);
+    m_outlineTimer = new QTimer(this);
+    m_outlineTimer->setSingleShot(true);
+    connect(m_outlineTimer, &QTimer::timeout, this, &PreviewWindow::outlineStep);
+    // Work in the background waits for the first page to be on the screen.
+    connect(m_view, &PageView::painted, this, &PreviewWindow::startBackgroundWork);
 
     createActions();
     m_thumbnails->setItemDelegate(new ThumbnailDelegate(&m_thumbnailReport, m_thumbnails));
@@ -282,8 +296,12 @@ void PreviewWindow::createActions()
     m_exportMenu->setAccessibleName(QStringLiteral("Exportar"));
     for (ExportFilter* filter : m_hooks.filters) {
         QAction* item = m_exportMenu->addAction(filter->menuText());
-        connect(item, &QAction::triggered, this,
-            [this, filter] { guarded([this, filter] { runExport(filter); }); });
+        connect(item, &QAction::triggered, this, [this, filter] {
+            guarded([this, filter] {
+                finishPreparation();
+                runExport(filter);
+            });
+        });
     }
     QAction* exportAction = toolAction(
         bar, QStyle::SP_DriveFDIcon, QStringLiteral("Exportar"), QStringLiteral("Exportar a otro formato"));
@@ -408,9 +426,20 @@ void PreviewWindow::createActions()
     connect(first, &QAction::triggered, this, [this] { goToPage(0); });
     connect(previous, &QAction::triggered, this, [this] { goToPage(currentPage() - 1); });
     connect(next, &QAction::triggered, this, [this] { goToPage(currentPage() + 1); });
-    connect(last, &QAction::triggered, this, [this] { goToPage(m_report.pageCount() - 1); });
-    connect(
-        m_pageField, &QLineEdit::returnPressed, this, [this] { goToPage(m_pageField->text().toInt() - 1); });
+    connect(last, &QAction::triggered, this, [this] {
+        guarded([this] {
+            finishPreparation();
+            goToPage(m_report.pageCount() - 1);
+        });
+    });
+    connect(m_pageField, &QLineEdit::returnPressed, this, [this] {
+        guarded([this] {
+            const int page = m_pageField->text().toInt() - 1;
+            if (page >= m_report.pageCount())
+                finishPreparation();
+            goToPage(page);
+        });
+    });
     for (QAction* a : { first, previous, pageFieldAction, pageCountAction, next, last })
         show(a, PreviewButton::Navigator);
     bar->addSeparator();
@@ -437,31 +466,100 @@ void PreviewWindow::createActions()
 
 void PreviewWindow::setReport(PreparedReport report)
 {
+    m_preparationTimer->stop();
+    m_outlineTimer->stop();
     m_report = std::move(report);
     m_view->setReport(&m_report);
     m_lastHit = {};
     m_outline->clear();
     m_thumbnails->clear();
     m_outlinePage = 0;
+    m_backgroundWaits = true;
     showPageCount();
     pageChanged(m_view->currentPage());
-    // The outline reads every page; it is built a little at a time so the first page shows at once.
-    QTimer::singleShot(0, this, &PreviewWindow::outlineStep);
+}
+
+void PreviewWindow::startBackgroundWork()
+{
+    if (!m_backgroundWaits)
+        return;
+    m_backgroundWaits = false;
+    if (!m_report.finished())
+        m_preparationTimer->start(0);
+    // The outline reads every page; it is built a little at a time so the window stays responsive.
+    m_outlineTimer->start(0);
+}
+
+void PreviewWindow::preparationStep()
+{
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        while (!continuePreparation(m_report, kPreparationPagesPerCall)) {
+            if (clock.elapsed() >= kPreparationStepMs) {
+                m_preparationTimer->start(0);
+                break;
+            }
+        }
+    } catch (const Error& e) {
+        pagesAdded();
+        failed(e.message());
+        return;
+    }
+    pagesAdded();
+}
+
+void PreviewWindow::finishPreparation()
+{
+    if (m_report.finished())
+        return;
+    m_preparationTimer->stop();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        continuePreparation(m_report);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        pagesAdded();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    pagesAdded();
+}
+
+void PreviewWindow::pagesAdded()
+{
+    m_view->updatePages();
+    showPageCount();
+    pageChanged(m_view->currentPage());
+    if (!m_backgroundWaits && !m_outlineTimer->isActive() && m_outlinePage < m_report.pageCount())
+        m_outlineTimer->start(0);
+    if (m_report.finished())
+        m_thumbnails->viewport()->update();
 }
 
 void PreviewWindow::showPageCount()
 {
-    m_pageCount->setText(QStringLiteral("de %1").arg(m_report.pageCount()));
+    const int count = m_report.pageCount();
+    const bool finished = m_report.finished();
+    // While pages are being prepared, the count says so: the report has at least these.
+    m_pageCount->setText((finished ? QStringLiteral("de %1") : QStringLiteral("de %1+")).arg(count));
+    m_pageCount->setToolTip(
+        finished ? QString() : QStringLiteral("Preparando el reporte: %1 páginas hasta ahora").arg(count));
     if (auto* validator = qobject_cast<QIntValidator*>(const_cast<QValidator*>(m_pageField->validator())))
-        validator->setTop(std::max(1, m_report.pageCount()));
+        validator->setTop(finished ? std::max(1, count) : INT_MAX);
 }
 
 void PreviewWindow::pageChanged(int index)
 {
     m_pageField->setText(index >= 0 ? QString::number(index + 1) : QString());
-    m_status->setText(m_report.pageCount() == 0
-            ? QStringLiteral("El reporte no tiene páginas")
-            : QStringLiteral("Página %1 de %2").arg(index + 1).arg(m_report.pageCount()));
+    if (m_report.pageCount() == 0)
+        m_status->setText(QStringLiteral("El reporte no tiene páginas"));
+    else if (m_report.finished())
+        m_status->setText(QStringLiteral("Página %1 de %2").arg(index + 1).arg(m_report.pageCount()));
+    else
+        m_status->setText(QStringLiteral("Página %1 de %2+; preparando las demás páginas...")
+                              .arg(index + 1)
+                              .arg(m_report.pageCount()));
     if (index >= 0 && index < m_thumbnails->count() && m_thumbnails->currentRow() != index)
         m_thumbnails->setCurrentRow(index);
 }
@@ -492,18 +590,22 @@ void PreviewWindow::outlineStep()
         new QListWidgetItem(QStringLiteral("Página %1").arg(p + 1), m_thumbnails);
     }
     m_outlinePage = end;
+    // Pages still to come restart it when they arrive.
     if (end < count)
-        QTimer::singleShot(0, this, &PreviewWindow::outlineStep);
+        m_outlineTimer->start(0);
 }
 
 void PreviewWindow::completeOutline()
 {
+    finishPreparation();
     while (m_outlinePage < m_report.pageCount())
         outlineStep();
+    m_outlineTimer->stop();
 }
 
 FoundText PreviewWindow::findNext(bool forward)
 {
+    finishPreparation();
     const QString text = m_findField->text();
     // After a move through the pages, the search goes on from the page shown.
     int page = m_lastHit.page, item = m_lastHit.item;
@@ -528,7 +630,11 @@ FoundText PreviewWindow::findNext(bool forward)
     return hit;
 }
 
-void PreviewWindow::saveTo(const QString& path) { saveReportFile(m_report, path); }
+void PreviewWindow::saveTo(const QString& path)
+{
+    finishPreparation();
+    saveReportFile(m_report, path);
+}
 
 void PreviewWindow::loadFrom(const QString& path)
 {
@@ -591,6 +697,7 @@ QString PreviewWindow::quickExport()
     QDir().mkpath(folder);
     const QString name = m_hooks.reportName.isEmpty() ? QStringLiteral("reporte") : m_hooks.reportName;
     const QString path = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    finishPreparation();
     PdfOptions options;
     options.title = name;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -608,6 +715,10 @@ void PreviewWindow::reprepare()
 {
     const int page = currentPage();
     setReport(m_hooks.prepare());
+    if (page >= m_report.pageCount() && !m_report.finished()) {
+        continuePreparation(m_report, page + 1 - m_report.pageCount());
+        pagesAdded();
+    }
     goToPage(page);
 }
 
@@ -615,6 +726,14 @@ void PreviewWindow::edit()
 {
     if (m_hooks.edit(this))
         reprepare();
+}
+
+void PreviewWindow::done(int result)
+{
+    // Closing ends the work in the background; the pages not prepared are never needed.
+    m_preparationTimer->stop();
+    m_outlineTimer->stop();
+    QDialog::done(result);
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event)

@@ -18,6 +18,7 @@ class QMenu;
 class QSettings;
 class QSplitter;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QListWidget;
@@ -26,11 +27,14 @@ namespace quelvar::report {
 
 class ExportFilter;
 
-/// What the preview needs from its caller beyond the report.
+/// What the preview needs from its caller beyond the report. The report may still be unfinished
+/// (PrepareOptions::firstPages): the preview shows its first pages and prepares the rest while the
+/// user looks at them.
 struct PreviewHooks {
     QString reportName; ///< shown in the title; the quick export's file name
     std::vector<ExportFilter*> filters; ///< the export menu, in order; owned by the caller
-    /// Prepares the component's definition again, after page setup or editing; may be empty.
+    /// Prepares the component's definition again, after page setup or editing, finished or not;
+    /// may be empty.
     std::function<PreparedReport()> prepare;
     /// Opens the designer on the component; true when the definition changed. May be empty.
     std::function<bool(QWidget* parent)> edit;
@@ -77,8 +81,13 @@ public:
     void loadFrom(const QString& path);
     /// Writes the whole report as PDF beside the last export folder; returns the file written.
     QString quickExport();
+    /// Prepares the pages left now instead of in the background. Throws Error as
+    /// continuePreparation() does.
+    void finishPreparation();
     /// Builds the outline of all pages now instead of in the background.
     void completeOutline();
+
+    void done(int result) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -86,6 +95,9 @@ protected:
 private:
     void createActions();
     void setReport(PreparedReport report);
+    void startBackgroundWork();
+    void preparationStep();
+    void pagesAdded();
     void reprepare();
     void showPageCount();
     void pageChanged(int index);
@@ -120,6 +132,9 @@ private:
     QLabel* m_status;
     QAction* m_pageSetupAction = nullptr;
     QAction* m_editAction = nullptr;
+    QTimer* m_preparationTimer;
+    QTimer* m_outlineTimer;
+    bool m_backgroundWaits = true; // until the report set last has been painted once
     FoundText m_lastHit;
     int m_pageAtHit = -1; // the page shown after the last hit; another one means the user moved
     int m_outlinePage = 0;

@@ -40,6 +40,7 @@ namespace {
 
 void PreviewWindow::print()
 {
+    finishPreparation();
     const int count = m_report.pageCount();
     if (count == 0)
         return;

@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "company_database.h"
+#include "engine.h"
 #include "preview_window.h"
 
 #include <QComboBox>
@@ -32,6 +33,8 @@ void ScriptedDialogs::error(const QString& caption, const QString& text)
 void ScriptedDialogs::preview(
     report::ReportComponent& component, report::PreparedReport report, const report::PreviewHooks& hooks)
 {
+    // The preview would prepare what the run left for it.
+    report::continuePreparation(report);
     PreviewCall call { component.preview, hooks.reportName, {}, report.pageCount(), {} };
     for (const report::ExportFilter* filter : hooks.filters)
         call.exportMenu.push_back(filter->menuText());

@@ -1,13 +1,15 @@
 #include "engine.h"
 #include "export/export_filter.h"
-#include "export/export_filter.h"
 #include "listing.h"
 #include "preview_window.h"
+#include "report_file.h"
 #include "sales_fixture.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,10 +45,11 @@ namespace {
             // Channel 7 starts at row 100, somewhere on a later page.
             data = generatedSales(180, QStringLiteral("case when n < 100 then 3 else 7 end"));
         }
-        PreparedReport prepare()
+        PreparedReport prepare(int firstPages = 0)
         {
             PrepareOptions options;
             options.locale = QLocale(QLocale::Spanish, QLocale::Colombia);
+            options.firstPages = firstPages;
             return prepareReport(
                 component.definition, { { QStringLiteral("frxDBDataset1"), data.get() } }, options)
                 .report;
@@ -177,6 +180,86 @@ namespace {
         EXPECT_EQ(window->report().pageCount(), pages);
         window->findField()->setText(QStringLiteral("Pág: 2 /"));
         EXPECT_EQ(window->findNext().page, 1);
+    }
+
+    QString pageCountText(const PreviewWindow& window)
+    {
+        for (const QLabel* label : window.findChildren<QLabel*>()) {
+            if (label->accessibleName() == QStringLiteral("Número de páginas"))
+                return label->text();
+        }
+        return {};
+    }
+
+    TEST_F(PreviewTest, AnUnfinishedReportOpensOnItsFirstPageAndPreparesTheRest)
+    {
+        const int pages = prepare().pageCount();
+        ASSERT_GT(pages, 3);
+        PreviewWindow window(component, prepare(1), {});
+        EXPECT_EQ(pageCountText(window), "de 1+");
+        window.resize(1000, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.report().finished(); }));
+        EXPECT_EQ(window.report().pageCount(), pages);
+        EXPECT_EQ(pageCountText(window), QStringLiteral("de %1").arg(pages));
+        // The first page showed the count of its time; it is painted again with the real one.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.view()->pagesPainted() >= 2; }));
+        EXPECT_EQ(window.currentPage(), 0);
+        window.completeOutline();
+        EXPECT_EQ(window.outline()->topLevelItemCount(), 2);
+    }
+
+    TEST_F(PreviewTest, WhatNeedsEveryPagePreparesThemFirst)
+    {
+        const int pages = prepare().pageCount();
+        QTemporaryDir dir;
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Fast Reports"),
+            QStringLiteral("quelvar"))
+            .setValue(QStringLiteral("Preview/ExportFolder"), dir.path());
+        const struct {
+            const char* name;
+            std::function<int(PreviewWindow&)> pagesReached; // what the action shows of the last page
+        } cases[] = {
+            { "find",
+                [&](PreviewWindow& w) {
+                    w.findField()->setText(QStringLiteral("Pág: %1 /").arg(pages));
+                    return w.findNext().page + 1;
+                } },
+            { "last page",
+                [](PreviewWindow& w) {
+                    for (QAction* a : w.toolBar()->actions()) {
+                        if (a->text() == QStringLiteral("Última"))
+                            a->trigger();
+                    }
+                    return w.currentPage() + 1;
+                } },
+            { "page number",
+                [&](PreviewWindow& w) {
+                    w.pageField()->setText(QString::number(pages));
+                    QTest::keyClick(w.pageField(), Qt::Key_Return);
+                    return w.currentPage() + 1;
+                } },
+            { "save",
+                [&](PreviewWindow& w) {
+                    const QString path = dir.filePath(QStringLiteral("guardado.qvr"));
+                    w.saveTo(path);
+                    return loadReportFile(path).pageCount();
+                } },
+            { "quick export",
+                [](PreviewWindow& w) {
+                    QProcess info;
+                    info.start(QStringLiteral("pdfinfo"), { w.quickExport() });
+                    info.waitForFinished();
+                    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+                    return out.section(QStringLiteral("Pages:"), 1).section(u'\n', 0, 0).trimmed().toInt();
+                } },
+        };
+        for (const auto& c : cases) {
+            // Never shown, so nothing is prepared in the background.
+            PreviewWindow window(component, prepare(1), {});
+            EXPECT_EQ(c.pagesReached(window), pages) << c.name;
+            EXPECT_EQ(pageCountText(window), QStringLiteral("de %1").arg(pages)) << c.name;
+        }
     }
 
 } // namespace
