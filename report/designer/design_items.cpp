@@ -220,8 +220,13 @@ double ObjectItem::handleSize() const
 
 QRectF ObjectItem::boundingRect() const
 {
-    const double h = handleSize();
-    return QRectF(QPointF(0, 0), m_size).normalized().adjusted(-h, -h, h, h);
+    // Only a selected object reaches out to its handles: a selection frame has to hold the whole
+    // bounding box of what it picks.
+    const ReportObject* o = m_document.object(m_ref);
+    double margin = isSelected() || isLine() ? handleSize() : 1;
+    if (o)
+        margin = std::max(margin, (o->kind == ObjectKind::Line ? o->lineWidth : o->frame.width) / 2);
+    return QRectF(QPointF(0, 0), m_size).normalized().adjusted(-margin, -margin, margin, margin);
 }
 
 std::vector<ObjectItem::Handle> ObjectItem::handles() const
@@ -276,6 +281,7 @@ ObjectItem::Handle ObjectItem::handleAt(QPointF local) const
 QPainterPath ObjectItem::shape() const
 {
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill); // a handle over the box's edge belongs to it whole
     if (isLine()) {
         QPainterPath line;
         line.moveTo(0, 0);
@@ -353,7 +359,7 @@ QVariant ObjectItem::itemChange(GraphicsItemChange change, const QVariant& value
         const QPointF p = value.toPointF();
         return QPointF(designScene()->snapped(p.x()), designScene()->snapped(p.y()));
     }
-    if (change == ItemSelectedHasChanged)
+    if (change == ItemSelectedChange)
         prepareGeometryChange(); // the handles belong to the shape only while selected
     return QGraphicsItem::itemChange(change, value);
 }
@@ -405,7 +411,8 @@ void ObjectItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         return;
     }
     const DesignScene* s = designScene();
-    const QPointF raw = mapToParent(event->pos());
+    // From the scene position: the event's item position may predate the last move of the item.
+    const QPointF raw = parentItem()->mapFromScene(event->scenePos());
     const QPointF p(s->snapped(raw.x()), s->snapped(raw.y()));
     QRectF box = m_startBox;
     if (isLine()) {

@@ -1,10 +1,6 @@
 // The designer window, driven as a user would, with its questions answered by script.
 #include "dataset.h"
-#include "design_scene.h"
-#include "designer_window.h"
-#include "listing.h"
-#include "property_panel.h"
-#include "template_file.h"
+#include "designer_fixture.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -23,84 +19,9 @@
 #include <gtest/gtest.h>
 
 using namespace quelvar::report;
+using namespace quelvar::report::testing;
 
 namespace {
-
-struct ScriptedQuestions : DesignerQuestions {
-    std::deque<Unsaved> unsaved;
-    QString saveName;
-    QString openName;
-    QStringList errors;
-    std::optional<QColor> colorAnswer;
-    QStringList colorTitles;
-    int asked = 0;
-    Unsaved unsavedChanges(QWidget*, const QString&) override
-    {
-        ++asked;
-        Unsaved answer = unsaved.front();
-        unsaved.pop_front();
-        return answer;
-    }
-    QString openFileName(QWidget*, const QString&) override { return openName; }
-    QString saveFileName(QWidget*, const QString&) override { return saveName; }
-    std::optional<QColor> color(QWidget*, const QColor&, const QString& title) override
-    {
-        colorTitles << title;
-        return colorAnswer;
-    }
-    void error(QWidget*, const QString& text) override { errors << text; }
-};
-
-class DesignerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        path = dir.filePath("ventasvendgr.fr3");
-        saveTemplate(salesListing(), path);
-        component.loadFromFile(path);
-        original = component.definition;
-        context.questions = &questions;
-        window = std::make_unique<DesignerWindow>(component, context);
-        window->show();
-    }
-
-    ObjectRef refOf(const QString& name) const
-    {
-        const auto& bands = window->document().definition().pages[0].bands;
-        for (int b = 0; b < int(bands.size()); ++b) {
-            if (bands[b].name == name)
-                return { 0, b, -1 };
-            for (int o = 0; o < int(bands[b].objects.size()); ++o)
-                if (bands[b].objects[o].name == name)
-                    return { 0, b, o };
-        }
-        ADD_FAILURE() << "no " << name.toStdString();
-        return {};
-    }
-    const ReportObject& object(const QString& name) const { return *window->document().object(refOf(name)); }
-
-    ReportDefinition reloaded() const
-    {
-        ReportComponent again;
-        again.loadFromFile(path);
-        return again.definition;
-    }
-
-    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QCoreApplication::sendEvent(&window->scene(), &press);
-    }
-
-    QTemporaryDir dir;
-    QString path;
-    ReportComponent component;
-    ReportDefinition original;
-    ScriptedQuestions questions;
-    DesignerContext context;
-    std::unique_ptr<DesignerWindow> window;
-};
 
 TEST_F(DesignerTest, EditedTextAndMoveSurviveSaveAndReloadAndUndoTakesBackOneStep)
 {
