@@ -36,9 +36,9 @@ namespace quelvar::report {
 
 namespace {
 
-    constexpr int kOutlinePagesPerStep = 200;
-    // Preparation in the background goes on in steps short enough to keep the window responsive.
-    constexpr int kPreparationStepMs = 15;
+    // Work in the background (preparation, outline) goes on in steps short enough to keep the
+    // window responsive.
+    constexpr int kBackgroundStepMs = 15;
     constexpr int kPreparationPagesPerCall = 8;
     const int kZoomSteps[] = { 25, 50, 75, 100, 150, 200, 300, 400 };
 
@@ -496,7 +496,7 @@ void PreviewWindow::preparationStep()
     clock.start();
     try {
         while (!continuePreparation(m_report, kPreparationPagesPerCall)) {
-            if (clock.elapsed() >= kPreparationStepMs) {
+            if (clock.elapsed() >= kBackgroundStepMs) {
                 m_preparationTimer->start(0);
                 break;
             }
@@ -566,9 +566,11 @@ void PreviewWindow::pageChanged(int index)
 
 void PreviewWindow::outlineStep()
 {
+    QElapsedTimer clock;
+    clock.start();
     const int count = m_report.pageCount();
-    const int end = std::min(count, m_outlinePage + kOutlinePagesPerStep);
-    for (int p = m_outlinePage; p < end; ++p) {
+    for (; m_outlinePage < count && clock.elapsed() < kBackgroundStepMs; ++m_outlinePage) {
+        const int p = m_outlinePage;
         const PreparedPage page = m_report.page(p);
         // One entry per group header: its texts on one line, in the order they stand.
         std::vector<std::pair<double, QString>> headers;
@@ -589,9 +591,8 @@ void PreviewWindow::outlineStep()
         }
         new QListWidgetItem(QStringLiteral("Página %1").arg(p + 1), m_thumbnails);
     }
-    m_outlinePage = end;
-    // Pages still to come restart it when they arrive.
-    if (end < count)
+    // Once it has caught up, pages still to be prepared restart it as they arrive.
+    if (m_outlinePage < count)
         m_outlineTimer->start(0);
 }
 
