@@ -13,6 +13,7 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
@@ -426,10 +427,28 @@ double DesignerWindow::zoom() const { return m_view->transform().m11(); }
 
 void DesignerWindow::setZoom(double scale)
 {
+    const auto picked = m_scene->selectedItems();
+    if (picked.isEmpty()) {
+        scaleAround(scale, QPoint(0, 0));
+        return;
+    }
+    QRectF around;
+    for (const QGraphicsItem* item : picked)
+        around |= item->sceneBoundingRect();
+    scaleAround(scale, m_view->viewport()->rect().center());
+    m_view->centerOn(around.center());
+}
+
+void DesignerWindow::scaleAround(double scale, QPoint anchor)
+{
     scale = std::clamp(scale, 0.2, 4.0);
     m_fitWidth = false;
+    const QPointF kept = m_view->mapToScene(anchor);
     m_view->setTransform(QTransform::fromScale(scale, scale));
     m_scene->viewScaled();
+    const QPoint now = m_view->mapFromScene(kept);
+    m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->value() + now.x() - anchor.x());
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value() + now.y() - anchor.y());
     m_zoom->setEditText(QStringLiteral("%1 %").arg(std::lround(scale * 100)));
 }
 
@@ -451,7 +470,7 @@ bool DesignerWindow::eventFilter(QObject* watched, QEvent* event)
         if (wheel->modifiers() & Qt::ControlModifier) {
             const int steps = wheel->angleDelta().y() / 120;
             if (steps != 0)
-                setZoom(zoom() * std::pow(1.1, steps));
+                scaleAround(zoom() * std::pow(1.1, steps), wheel->position().toPoint());
             return true;
         }
     }

@@ -67,6 +67,7 @@ public:
     /// The surface's scale: 1 shows report units as screen pixels, a page at its size on a
     /// 96 dpi screen.
     double zoom() const;
+    /// Scales the surface around the selection, or the corner of the view with nothing selected.
     void setZoom(double scale);
 
     void done(int result) override;
@@ -78,6 +79,9 @@ protected:
 private:
     void buildActions(QMainWindow* main);
     void fitPageWidth();
+    /// Scales the surface so that the surface point under `anchor`, a point of the viewport, stays
+    /// under it.
+    void scaleAround(double scale, QPoint anchor);
     void syncPages();
     void showSelection();
     bool saveTo(const QString& path);

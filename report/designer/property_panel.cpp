@@ -472,7 +472,7 @@ void PropertyPanel::refresh()
         refreshBand(*band);
     } else if (showPage) {
         name = page->name;
-        title = tr("Página");
+        title = tr("Página %1 de %2").arg(ref.page + 1).arg(m_document.definition().pages.size());
         refreshPage(*page);
     }
     m_title->setText(title);

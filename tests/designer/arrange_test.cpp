@@ -181,6 +181,24 @@ TEST_F(DesignerTest, FrontAndBackChangeTheDrawingOrderWithinTheBand)
     EXPECT_EQ(definition(), original);
 }
 
+TEST_F(DesignerTest, ZoomKeepsTheSelectionOrTheCornerInView)
+{
+    QGraphicsView& view = window->view();
+    window->setZoom(2.0);
+    EXPECT_DOUBLE_EQ(window->zoom(), 2.0);
+    view.centerOn(scenePoint("MasterData1", { 130 * kUnitsPerMm, 0 }));
+    const QPointF corner = view.mapToScene(QPoint(0, 0));
+    window->setZoom(3.0);
+    EXPECT_LE(QLineF(view.mapToScene(QPoint(0, 0)), corner).length(), 1.0)
+        << "nothing picked: the corner stays";
+
+    window->scene().select({ refOf("Memo5") }); // at the far right of the page footer
+    window->setZoom(4.0);
+    const QRectF shown = view.mapToScene(view.viewport()->rect()).boundingRect();
+    EXPECT_TRUE(
+        shown.contains(scenePoint("Memo5", { object("Memo5").width / 2, object("Memo5").height / 2 })));
+}
+
 TEST_F(DesignerTest, EscapeFirstLetsGoOfTheSelectionThenCloses)
 {
     window->scene().select({ refOf("Tit") });
