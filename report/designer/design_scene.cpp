@@ -116,8 +116,12 @@ void DesignScene::rebuild()
 void DesignScene::drawBackground(QPainter* painter, const QRectF& rect)
 {
     painter->fillRect(rect, QColor(0x8a, 0x93, 0x9e));
-    if (m_paper.isEmpty())
+    if (m_paper.isEmpty()) {
+        painter->setPen(Qt::white);
+        painter->drawText(sceneRect(), Qt::AlignCenter | Qt::TextWordWrap,
+            tr("La plantilla no tiene páginas.\nInsertar › Página o Insertar › Banda empiezan el diseño."));
         return;
+    }
     painter->fillRect(m_paper.translated(4, 4), QColor(0x5f, 0x66, 0x70));
     painter->fillRect(m_paper, QColor(0xfb, 0xfb, 0xfc));
     // The margins, as a thin frame around the printable area.

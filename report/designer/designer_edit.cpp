@@ -168,6 +168,7 @@ void DesignerWindow::copySelection()
     for (const auto& ref : m_scene->selectedRefs())
         if (!ref.isBand())
             m_clipboard.emplace_back(ref.band, *m_document.object(ref));
+    updateActions();
 }
 
 void DesignerWindow::cutSelection()

@@ -4,6 +4,7 @@
 #include "designer_icons.h"
 #include "error.h"
 #include "property_panel.h"
+#include "ruler.h"
 #include "sales_query.h"
 #include "template_file.h"
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QGraphicsView>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -131,12 +133,22 @@ DesignerWindow::DesignerWindow(ReportComponent& component, const DesignerContext
     m_tabs->setShape(QTabBar::RoundedSouth);
     m_tabs->setDrawBase(false);
     m_tabs->setExpanding(false);
+    m_rulers[0] = new Ruler(Qt::Horizontal, *m_view);
+    m_rulers[1] = new Ruler(Qt::Vertical, *m_view);
+    auto corner = new QWidget;
+    corner->setFixedSize(m_rulers[1]->sizeHint().width(), m_rulers[0]->sizeHint().height());
+    corner->setAutoFillBackground(true);
     auto centre = new QWidget;
-    auto centreLayout = new QVBoxLayout(centre);
+    auto centreLayout = new QGridLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
     centreLayout->setSpacing(0);
-    centreLayout->addWidget(m_view, 1);
-    centreLayout->addWidget(m_tabs);
+    centreLayout->addWidget(corner, 0, 0);
+    centreLayout->addWidget(m_rulers[0], 0, 1);
+    centreLayout->addWidget(m_rulers[1], 1, 0);
+    centreLayout->addWidget(m_view, 1, 1);
+    centreLayout->addWidget(m_tabs, 2, 0, 1, 2);
+    centreLayout->setRowStretch(1, 1);
+    centreLayout->setColumnStretch(1, 1);
     main->setCentralWidget(centre);
 
     m_properties = new PropertyPanel(m_document, questions());
@@ -192,6 +204,8 @@ DesignerWindow::DesignerWindow(ReportComponent& component, const DesignerContext
         m_properties->textEdit()->selectAll();
     });
     connect(m_scene, &DesignScene::pointerMoved, this, [this](QPointF mm) {
+        m_rulers[0]->setMarker(mm.x() * kUnitsPerMm);
+        m_rulers[1]->setMarker(mm.y() * kUnitsPerMm);
         m_pointer->setText(tr("X: %1 mm  Y: %2 mm")
                                .arg(QLocale().toString(mm.x(), 'f', 1), QLocale().toString(mm.y(), 'f', 1)));
     });
@@ -400,6 +414,14 @@ void DesignerWindow::buildActions(QMainWindow* main)
     arrange->addSeparator();
     arrange->addAction(m_snap);
 
+    m_delete = remove;
+    m_onObjects = { cut, copy, front, back };
+    m_onTwoObjects = alignActions;
+    m_onTwoObjects << sameWidth << sameHeight;
+    m_paste = paste;
+    m_onBand = { text, line };
+    m_deletePage = removePage;
+
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto separator = [this] {
         auto s = new QAction(this);
@@ -450,6 +472,8 @@ void DesignerWindow::scaleAround(double scale, QPoint anchor)
     m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->value() + now.x() - anchor.x());
     m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value() + now.y() - anchor.y());
     m_zoom->setEditText(QStringLiteral("%1 %").arg(std::lround(scale * 100)));
+    for (auto ruler : m_rulers)
+        ruler->update();
 }
 
 void DesignerWindow::fitPageWidth()
@@ -461,6 +485,8 @@ void DesignerWindow::fitPageWidth()
     m_scene->viewScaled();
     m_view->ensureVisible(QRectF(page.topLeft(), QSizeF(1, 1)), 0, 0);
     m_zoom->setEditText(tr("Ancho de página"));
+    for (auto ruler : m_rulers)
+        ruler->update();
 }
 
 bool DesignerWindow::eventFilter(QObject* watched, QEvent* event)
@@ -503,12 +529,32 @@ void DesignerWindow::syncPages()
     m_properties->setPage(m_scene->page());
 }
 
+void DesignerWindow::updateActions()
+{
+    const auto refs = m_scene->selectionOrder();
+    const std::size_t objects = selectedObjects().size();
+    const ReportPage* page = m_document.page(m_scene->page());
+    const bool bands = page && !page->bands.empty();
+    m_delete->setEnabled(!refs.empty());
+    for (QAction* a : m_onObjects)
+        a->setEnabled(objects > 0);
+    for (QAction* a : m_onTwoObjects)
+        a->setEnabled(objects > 1);
+    m_paste->setEnabled(bands && !m_clipboard.empty());
+    for (QAction* a : m_onBand)
+        a->setEnabled(bands);
+    m_deletePage->setEnabled(m_document.definition().pages.size() > 1);
+}
+
 void DesignerWindow::showSelection()
 {
+    updateActions();
     const auto refs = m_scene->selectionOrder();
     m_properties->setSelection(refs);
     if (refs.empty()) {
-        m_selection->setText(tr("Nada seleccionado: la página muestra sus propiedades"));
+        m_selection->setText(m_document.definition().pages.empty()
+                ? tr("La plantilla está vacía: inserte una página o una banda para empezar")
+                : tr("Nada seleccionado: el panel muestra las propiedades de la página"));
         return;
     }
     const QLocale locale;

@@ -19,6 +19,7 @@ namespace quelvar::report {
 
 class DesignScene;
 class PropertyPanel;
+class Ruler;
 
 class DesignerWindow : public QDialog {
     Q_OBJECT
@@ -84,6 +85,7 @@ private:
     void scaleAround(double scale, QPoint anchor);
     void syncPages();
     void showSelection();
+    void updateActions();
     bool saveTo(const QString& path);
     bool askToKeepChanges();
     ObjectRef targetBand() const;
@@ -102,6 +104,7 @@ private:
     DesignScene* m_scene;
     QGraphicsView* m_view;
     QTabBar* m_tabs;
+    Ruler* m_rulers[2];
     PropertyPanel* m_properties;
     QListWidget* m_fields;
     QComboBox* m_zoom = nullptr;
@@ -109,6 +112,14 @@ private:
     QLabel* m_selection;
     QAction* m_preview = nullptr;
     QAction* m_snap = nullptr;
+    // Commands offered only when they can act: on a selection, on objects, on two objects or more,
+    // on something copied, on a band to put objects in, on a page that is not the last.
+    QAction* m_delete = nullptr;
+    QList<QAction*> m_onObjects;
+    QList<QAction*> m_onTwoObjects;
+    QAction* m_paste = nullptr;
+    QList<QAction*> m_onBand;
+    QAction* m_deletePage = nullptr;
 };
 
 /// Asks with Qt's own message box and file and colour dialogs.

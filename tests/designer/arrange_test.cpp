@@ -3,6 +3,7 @@
 #include "designer_fixture.h"
 
 #include <QAction>
+#include <QGraphicsView>
 #include <cmath>
 
 using namespace quelvar::report;
@@ -197,6 +198,44 @@ TEST_F(DesignerTest, ZoomKeepsTheSelectionOrTheCornerInView)
     const QRectF shown = view.mapToScene(view.viewport()->rect()).boundingRect();
     EXPECT_TRUE(
         shown.contains(scenePoint("Memo5", { object("Memo5").width / 2, object("Memo5").height / 2 })));
+}
+
+TEST_F(DesignerTest, CommandsAreOfferedOnlyWhenTheyCanAct)
+{
+    const auto enabled = [&](const QString& text) {
+        for (QAction* a : window->findChildren<QAction*>())
+            if (a->text().remove('&').remove(QChar(0x2026)) == text)
+                return a->isEnabled();
+        ADD_FAILURE() << "no command " << text.toStdString();
+        return false;
+    };
+    struct Case {
+        std::vector<ObjectRef> selection;
+        bool remove, copy, align;
+    };
+    const Case cases[] = {
+        { {}, false, false, false },
+        { { refOf("GroupHeader1") }, true, false, false },
+        { { refOf("Tit") }, true, true, false },
+        { { refOf("Tit"), refOf("Memo1") }, true, true, true },
+    };
+    for (const auto& c : cases) {
+        window->scene().select(c.selection);
+        EXPECT_EQ(enabled("Eliminar"), c.remove) << c.selection.size();
+        EXPECT_EQ(enabled("Copiar"), c.copy) << c.selection.size();
+        EXPECT_EQ(enabled("Traer al frente"), c.copy) << c.selection.size();
+        EXPECT_EQ(enabled("Alinear bordes izquierdos"), c.align) << c.selection.size();
+        EXPECT_EQ(enabled("Igualar ancho"), c.align) << c.selection.size();
+    }
+    EXPECT_FALSE(enabled("Pegar"));
+    window->copySelection();
+    EXPECT_TRUE(enabled("Pegar"));
+    EXPECT_TRUE(enabled("Texto"));
+    EXPECT_FALSE(enabled("Eliminar página"));
+    window->addPage();
+    EXPECT_TRUE(enabled("Eliminar página"));
+    EXPECT_FALSE(enabled("Texto")) << "the new page has no band to hold it";
+    EXPECT_FALSE(enabled("Pegar"));
 }
 
 TEST_F(DesignerTest, EscapeFirstLetsGoOfTheSelectionThenCloses)
