@@ -2,27 +2,12 @@
 #include "grid_export.h"
 
 #include "error.h"
+#include "sales_report.h"
 #include "tfresumen.h"
-
-#include <array>
 
 namespace quelvar {
 
 namespace {
-
-    struct ExportKind {
-        const char16_t* extension;
-        grid::FileKind kind;
-    };
-
-    // By filter index: the extension that the file name must end in, and what is written.
-    constexpr std::array<ExportKind, 5> kKinds { {
-        { u"txt", grid::FileKind::Text },
-        { u"csv", grid::FileKind::Csv },
-        { u"htm", grid::FileKind::Html },
-        { u"rtf", grid::FileKind::Rtf },
-        { u"xls", grid::FileKind::Excel },
-    } };
 
     QString asciiUpper(QString text)
     {
@@ -34,14 +19,6 @@ namespace {
     }
 
 } // namespace
-
-QStringList exportGridFields()
-{
-    QStringList names;
-    for (const FieldDef& f : salesRecordFields())
-        names << f.name;
-    return names;
-}
 
 QString exportFilter()
 {
@@ -65,15 +42,16 @@ void TfResumen::seleccionartodo()
 
 void TfResumen::guardarseleccion()
 {
-    SaveDialog1.FileName = QStringLiteral("VtasxVNDG");
+    SaveDialog1.FileName = exportFileBaseName();
     if (!SaveDialog1.Execute(m_dialogs))
         return;
+    // The filter's entries are the kinds in their order.
+    const std::vector<GridExportKind>& kinds = gridExportKinds();
     const int index = SaveDialog1.FilterIndex;
-    if (index < 1 || index > int(kKinds.size()))
+    if (index < 1 || index > int(kinds.size()))
         throw Error(QStringLiteral("El tipo de archivo %1 no existe").arg(index));
-    const ExportKind& kind = kKinds[std::size_t(index - 1)];
-    grid::save(DBGridEh1, kind.kind, exportFileName(SaveDialog1.FileName, QString::fromUtf16(kind.extension)),
-        QLocale());
+    const GridExportKind& kind = kinds[std::size_t(index - 1)];
+    grid::save(DBGridEh1, kind.kind, exportFileName(SaveDialog1.FileName, kind.extension), QLocale());
 }
 
 } // namespace quelvar

@@ -1,14 +1,11 @@
-// The export of the result rows: the hidden grid's columns, the save dialog's filter and the file
-// name that the chosen filter gives.
+// The export of the result rows: the save dialog's filter and the file name that the chosen filter
+// gives. The grid's columns and the file kinds are the batch command's too (sales_report.h).
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
 namespace quelvar {
-
-// Every field of the sales record, in its order; each column's title is the field's name.
-QStringList exportGridFields();
 
 // One entry per export kind, in the order of the filter indexes.
 QString exportFilter();

@@ -6,9 +6,9 @@
 #include "installation.h"
 #include "listing.h"
 #include "preview_window.h"
+#include "sales_report.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QLineEdit>
 
 namespace quelvar {
@@ -28,8 +28,7 @@ void TfResumen::createReportComponent()
 void TfResumen::prepararReporte()
 {
     frxDBDataset1.dataset = &CRepcliente;
-    const QString fileName = installationFile(
-        diraplicacion(), ckdetalle->isChecked() ? relative::DetailTemplate : relative::ListingTemplate);
+    const QString fileName = listingTemplate(diraplicacion(), ckdetalle->isChecked());
     const report::LoadResult loaded = RLista.loadFromFile(localFileName(fileName));
     // Without its template the preview would open empty and nobody would know why.
     if (!loaded.fileExisted)
@@ -37,17 +36,11 @@ void TfResumen::prepararReporte()
     else if (!loaded.problems.isEmpty())
         m_dialogs.message(loaded.message(fileName));
 
-    using report::findTextObject;
-    if (report::ReportObject* object = findTextObject(RLista.definition, u"NomCia"))
-        report::setText(*object,
-            configuracion(
-                QStringLiteral("GENERAL"), QStringLiteral("GENERAL"), QStringLiteral("NOMBRE COMPAÑIA")));
-    if (report::ReportObject* object = findTextObject(RLista.definition, u"Tit"))
-        report::setText(*object, Tit->text());
-    if (report::ReportObject* object = findTextObject(RLista.definition, u"Usuario"))
-        report::setText(*object, QStringLiteral("Impreso por:") + Tusua->text());
-    if (report::ReportObject* object = findTextObject(RLista.definition, u"Version"))
-        report::setText(*object, QStringLiteral("QUELvar versión 2011"));
+    const auto companyName = [this] {
+        const ConfigurationKey key = companyNameKey();
+        return configuracion(key.module, key.category, key.property);
+    };
+    fillListing(RLista.definition, { companyName, Tit->text(), Tusua->text() });
 }
 
 report::PreparedReport TfResumen::prepareFromData()
@@ -56,7 +49,7 @@ report::PreparedReport TfResumen::prepareFromData()
     options.locale = QLocale();
     // The preview opens on the first pages and prepares the rest while they are looked at.
     options.firstPages = 2;
-    report::PrepareResult result = report::prepareReport(RLista.definition, { frxDBDataset1 }, options);
+    report::PrepareResult result = prepareListing(RLista.definition, frxDBDataset1, options);
     if (!result.problems.isEmpty())
         m_dialogs.message(result.message());
     return std::move(result.report);
@@ -65,8 +58,7 @@ report::PreparedReport TfResumen::prepareFromData()
 void TfResumen::mostrarReporte()
 {
     report::PreviewHooks hooks;
-    hooks.reportName
-        = RLista.fileName().isEmpty() ? windowTitle() : QFileInfo(RLista.fileName()).completeBaseName();
+    hooks.reportName = listingName(RLista, windowTitle());
     for (const auto& filter : m_exportFilters)
         hooks.filters.push_back(filter.get());
     hooks.prepare = [this] { return prepareFromData(); };

@@ -2,6 +2,7 @@
 #include "tfresumen.h"
 
 #include "frames.h"
+#include "sales_report.h"
 #include "tfdm.h"
 
 #include <QComboBox>
@@ -15,13 +16,14 @@ void TfResumen::SpeedButton3Click(QObject*)
     Panel5->show();
     repaint();
     try {
-        if (Desde->text().isEmpty()) {
-            Desde->setText(QStringLiteral("0"));
-            if (Hasta->text().isEmpty())
-                Hasta->setText(QStringLiteral("999999"));
-        } else if (Hasta->text().isEmpty()) {
-            Hasta->setText(Desde->text());
-        }
+        QString desde = Desde->text();
+        QString hasta = Hasta->text();
+        fillChannelRange(desde, hasta);
+        // The defaults are written into the edits themselves, where the user sees what ran.
+        if (desde != Desde->text())
+            Desde->setText(desde);
+        if (hasta != Hasta->text())
+            Hasta->setText(hasta);
         if (consultarVentas() <= 0) {
             m_dialogs.message(QStringLiteral("No hay datos que cumplan con los rangos indicados."));
         } else {

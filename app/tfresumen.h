@@ -10,6 +10,7 @@
 #include "grid_export.h"
 #include "report_component.h"
 #include "sales_query.h"
+#include "sales_report.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -95,10 +96,10 @@ public:
     Dataset CConfiguracion;
     report::ReportComponent RLista;
     // CRepcliente as the listing's data: templates know it by this name.
-    report::NamedDataset frxDBDataset1 { QStringLiteral("frxDBDataset1"), nullptr };
+    report::NamedDataset frxDBDataset1 { listingDataName(), nullptr };
     // Never shown: the columns, titles and looks that the export writes.
-    grid::Grid DBGridEh1 { QStringLiteral("DBGridEh1"), CRepcliente, exportGridFields() };
-    SaveDialog SaveDialog1 { exportFilter(), QStringLiteral("VtasxVNDG"), 1 };
+    grid::Grid DBGridEh1 { exportGridName(), CRepcliente, exportGridFields() };
+    SaveDialog SaveDialog1 { exportFilter(), exportFileBaseName(), 1 };
 
     BevelPanel* Panel2;
     QLabel* Label2;

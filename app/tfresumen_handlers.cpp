@@ -6,8 +6,8 @@
 #include "dialogs.h"
 #include "frames.h"
 #include "installation.h"
-#include "registry.h"
 #include "sales_query.h"
+#include "sales_report.h"
 #include "speed_button.h"
 #include "tfdm.h"
 
@@ -23,14 +23,12 @@ QString TfResumen::argument(int position) const { return m_arguments.value(posit
 
 QString TfResumen::diraplicacion()
 {
-    const std::optional<RegistryKey> key = RegistryKey::open(
-        RegistryKey::Root::LocalMachine, QStringLiteral("\\Software\\Dravon\\Quelvar2011"));
-    if (!key) {
-        m_dialogs.message(QStringLiteral(
-            "No se encontró la Clave HKEY_LOCAL_MACHINE\\Software\\Dravon\\Quelvar2011\\Directorio"));
+    const std::optional<QString> directory = registryInstallation();
+    if (!directory) {
+        m_dialogs.message(installationKeyMissing());
         return {};
     }
-    return key->readString(QStringLiteral("Directorio")).value_or(QString());
+    return *directory;
 }
 
 void TfResumen::FormCreate(QObject*)
@@ -76,18 +74,11 @@ void TfResumen::CiaExit(QObject*)
     Panel5->show();
     repaint();
     try {
-        Connection& quelvar = m_fdm.Quelvar;
-        quelvar.close();
-        quelvar.params().setValue(QStringLiteral("Database"),
-            Servidor->currentText() + QStringLiteral("/datos/") + Cia->text()
-                + QStringLiteral("/quelvar.fdb"));
-        quelvar.params().setValue(QStringLiteral("User_Name"), Tusua->text());
-        quelvar.params().setValue(QStringLiteral("password"), TClave->text());
-        quelvar.open();
+        connectCompany(m_fdm.Quelvar, Servidor->currentText(), Cia->text(), Tusua->text(), TClave->text());
         EFecIni->setEnabled(true);
-        const QDate today = m_clock.today();
-        EFecIni->setDate(QDate(today.year(), today.month(), 1));
-        EFecfin->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+        const DateRange month = monthOf(m_clock.today());
+        EFecIni->setDate(month.start);
+        EFecfin->setDate(month.end);
         if (const QString startDate = argument(11); !startDate.isEmpty())
             EFecIni->setDate(parseShortDate(startDate, EFecIni->locale()));
     } catch (...) {
@@ -115,14 +106,9 @@ QString TfResumen::configuracion(const QString& module, const QString& category,
 
 qsizetype TfResumen::consultarVentas()
 {
-    CRepcliente.close();
-    // The codes go into the statement as typed, so only whole numbers may reach it.
-    checkChannelCode(QStringLiteral("Desde"), Desde->text());
-    checkChannelCode(QStringLiteral("Hasta"), Hasta->text());
-    CRepcliente.setCommandText(salesCommandText(Desde->text(), Hasta->text(), EFecIni->date(),
-        EFecfin->date(), ckdetalle->isChecked(), EFecIni->locale()));
-    CRepcliente.open(m_fdm.Quelvar);
-    return CRepcliente.rowCount();
+    return querySales(CRepcliente, m_fdm.Quelvar,
+        { Desde->text(), Hasta->text(), EFecIni->date(), EFecfin->date(), ckdetalle->isChecked() },
+        EFecIni->locale());
 }
 
 void TfResumen::SpeedButton2Click(QObject*) { close(); }
