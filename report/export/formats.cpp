@@ -1,13 +1,19 @@
 // The registry of file formats, in the order of the preview's export menu.
+#include "csv_format.h"
 #include "export_format.h"
 #include "pdf_format.h"
+#include "xlsx_format.h"
+#include "xml_format.h"
 
 namespace quelvar::report {
 
 const std::vector<const ExportFormat*>& exportFormats()
 {
+    static const CsvFormat csv;
+    static const XmlFormat xml;
+    static const XlsxFormat xlsx;
     static const PdfFormat pdf;
-    static const std::vector<const ExportFormat*> formats { &pdf };
+    static const std::vector<const ExportFormat*> formats { &csv, &xml, &xlsx, &pdf };
     return formats;
 }
 
