@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <filesystem>
 
 namespace quelvar::report {
@@ -13,6 +14,13 @@ namespace {
     QString shownPath(const QString& fileName)
     {
         return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    }
+
+    // Qt's text for a failed write is often "Unknown error"; the system's own reason stays in
+    // errno.
+    QString writeError(const QFileDevice& file)
+    {
+        return errno != 0 ? qt_error_string(errno) : file.errorString();
     }
 
 } // namespace
@@ -43,8 +51,9 @@ TargetFile::~TargetFile() = default;
 
 void TargetFile::commit()
 {
+    errno = 0;
     if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
-        fail(m_file.errorString());
+        fail(writeError(m_file));
     m_file.close();
     std::error_code error;
     std::filesystem::rename(m_file.fileName().toStdU16String(), m_fileName.toStdU16String(), error);

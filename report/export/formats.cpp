@@ -1,7 +1,10 @@
 // The registry of file formats, in the order of the preview's export menu.
 #include "csv_format.h"
 #include "export_format.h"
+#include "html_format.h"
+#include "odt_format.h"
 #include "pdf_format.h"
+#include "rtf_format.h"
 #include "xlsx_format.h"
 #include "xml_format.h"
 
@@ -9,11 +12,14 @@ namespace quelvar::report {
 
 const std::vector<const ExportFormat*>& exportFormats()
 {
+    static const OdtFormat odt;
     static const CsvFormat csv;
+    static const RtfFormat rtf;
     static const XmlFormat xml;
     static const XlsxFormat xlsx;
+    static const HtmlFormat html;
     static const PdfFormat pdf;
-    static const std::vector<const ExportFormat*> formats { &csv, &xml, &xlsx, &pdf };
+    static const std::vector<const ExportFormat*> formats { &odt, &csv, &rtf, &xml, &xlsx, &html, &pdf };
     return formats;
 }
 
