@@ -2,6 +2,7 @@
 #include "csv_format.h"
 #include "export_format.h"
 #include "html_format.h"
+#include "ods_format.h"
 #include "odt_format.h"
 #include "pdf_format.h"
 #include "rtf_format.h"
@@ -13,13 +14,14 @@ namespace quelvar::report {
 const std::vector<const ExportFormat*>& exportFormats()
 {
     static const OdtFormat odt;
+    static const OdsFormat ods;
     static const CsvFormat csv;
     static const RtfFormat rtf;
     static const XmlFormat xml;
     static const XlsxFormat xlsx;
     static const HtmlFormat html;
     static const PdfFormat pdf;
-    static const std::vector<const ExportFormat*> formats { &odt, &csv, &rtf, &xml, &xlsx, &html, &pdf };
+    static const std::vector<const ExportFormat*> formats { &odt, &ods, &csv, &rtf, &xml, &xlsx, &html, &pdf };
     return formats;
 }
 

@@ -6,6 +6,7 @@
 #include "target_file.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <cerrno>
 
 namespace quelvar::report {

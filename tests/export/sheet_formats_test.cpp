@@ -6,6 +6,7 @@
 #include "error.h"
 #include "export_fixture.h"
 #include "file_faults.h"
+#include "ods_format.h"
 #include "prepared_report.h"
 #include "xlsx_format.h"
 #include "xml_format.h"
@@ -23,6 +24,7 @@ using namespace quelvar::testing;
 
 namespace {
 
+const OdsFormat kOds;
 const XmlFormat kXml;
 const XlsxFormat kXlsx;
 const CsvFormat kCsv;
@@ -30,7 +32,7 @@ const CsvFormat kCsv;
 // Every format of this file, for the checks they share.
 const std::vector<const ExportFormat*>& sheetFormats()
 {
-    static const std::vector<const ExportFormat*> formats { &kCsv, &kXml, &kXlsx };
+    static const std::vector<const ExportFormat*> formats { &kOds, &kCsv, &kXml, &kXlsx };
     return formats;
 }
 
@@ -142,8 +144,8 @@ TEST(SheetExports, LibreOfficeReadsTheListingWithItsAmountsAsNumbers)
     // The values as stored, not as shown: 100 for the number that the listing prints 100,00.
     const QString asStored
         = QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1,,0,false,true,false,false");
-    for (const ExportFormat* format :
-        { static_cast<const ExportFormat*>(&kXml), static_cast<const ExportFormat*>(&kXlsx) }) {
+    for (const ExportFormat* format : { static_cast<const ExportFormat*>(&kOds),
+             static_cast<const ExportFormat*>(&kXml), static_cast<const ExportFormat*>(&kXlsx) }) {
         SCOPED_TRACE(format->id().toStdString());
         QTemporaryDir dir;
         const QString path = writeListing(*format, dir);
@@ -246,6 +248,35 @@ TEST(SheetExports, XmlCellsAreTyped)
         QString());
 }
 
+TEST(SheetExports, OdsCellsAreTypedAndThePackageIsValid)
+{
+    QTemporaryDir dir;
+    const QString path = writeListing(kOds, dir, { { "Creator", "Quelvar" } });
+    const QString content = storedText(kOds, path);
+    EXPECT_TRUE(content.contains(QRegularExpression(QStringLiteral(
+        "office:value-type=\"float\" office:value=\"1234567\\.89\"><text:p>1\\.234\\.567,89<"))));
+    // The number keeps its look: two decimals and thousands separators.
+    EXPECT_TRUE(content.contains(QStringLiteral("number:decimal-places=\"2\" number:min-decimal-places=\"2\" "
+                                                "number:min-integer-digits=\"1\" number:grouping=\"true\"")));
+    EXPECT_TRUE(content.contains(QStringLiteral("<table:table table:name=\"Ventas por canal\"")));
+    const QString meta
+        = runTool(QStringLiteral("unzip"), { QStringLiteral("-p"), path, QStringLiteral("meta.xml") });
+    EXPECT_TRUE(meta.contains(QStringLiteral("<dc:creator>Quelvar</dc:creator>"))) << meta.toStdString();
+    // The mimetype first and stored, as ODF requires.
+    EXPECT_EQ(fileBytes(path).mid(30, 8 + 46), "mimetypeapplication/vnd.oasis.opendocument.spreadsheet");
+    for (const char* part : { "content.xml", "styles.xml", "meta.xml" }) {
+        const QString xml
+            = runTool(QStringLiteral("unzip"), { QStringLiteral("-p"), path, QString::fromUtf8(part) });
+        QFile file(dir.filePath(QString::fromUtf8(part)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml.toUtf8());
+        file.close();
+        EXPECT_EQ(
+            runTool(QStringLiteral("xmllint"), { QStringLiteral("--noout"), file.fileName() }), QString())
+            << part;
+    }
+}
+
 TEST(SheetExports, XlsxNumbersOrTextsAndPageBreaks)
 {
     QTemporaryDir dir;
@@ -286,6 +317,7 @@ TEST(SheetExports, RowsBeyondASheetGoOnTheNextOne)
         const ExportFormat* format;
         const char* sheetStart;
     } cases[] = {
+        { &kOds, "<table:table " },
         { &kXml, "<Worksheet " },
         { &kXlsx, "<worksheet " },
     };
