@@ -185,9 +185,6 @@ namespace {
     {
         if (!m_sheet || m_breaks.empty())
             return;
-        // Excel keeps this many page breaks on a sheet.
-        if (m_breaks.size() > LXW_BREAKS_MAX)
-            m_breaks.resize(LXW_BREAKS_MAX);
         m_breaks.push_back(0);
         check(worksheet_set_h_pagebreaks(m_sheet, m_breaks.data()));
     }
@@ -196,7 +193,8 @@ namespace {
     {
         if (row.sheetStart)
             startSheet();
-        if (row.pageStart && m_pageBreaks && m_row > 0)
+        // Excel keeps no more page breaks than LXW_BREAKS_MAX on a sheet.
+        if (row.pageStart && m_pageBreaks && m_row > 0 && m_breaks.size() < LXW_BREAKS_MAX)
             m_breaks.push_back(m_row);
         check(worksheet_set_row_pixels(m_sheet, m_row, uint32_t(std::lround(row.height)), nullptr));
         for (const SheetCell& cell : row.cells) {
