@@ -181,6 +181,12 @@ DesignerWindow::DesignerWindow(ReportComponent& component, const DesignerContext
         item->setToolTip(
             tr("%1: %2. Arrástrelo a una banda para imprimirlo.").arg(field.name, fieldTypeName(field.type)));
     }
+    // Without a mouse, Enter on a field puts it into the selected band.
+    connect(m_fields, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        const ObjectRef band = targetBand();
+        if (m_document.band(band))
+            m_scene->dropField(kDataset, item->text(), m_scene->bandOrigin(band));
+    });
     auto dataDock = new QDockWidget(tr("Datos: %1").arg(kDataset));
     dataDock->setObjectName(QStringLiteral("data"));
     dataDock->setFeatures(QDockWidget::DockWidgetMovable);

@@ -230,6 +230,19 @@ TEST_F(DesignerTest, DataPanelDropCreatesBoundDataTextWhereDropped)
     EXPECT_EQ(window->document().definition(), original);
 }
 
+TEST_F(DesignerTest, EnterOnAFieldPutsItIntoTheSelectedBand)
+{
+    window->scene().select({ refOf("Memo25") }); // in the group footer
+    QListWidget& fields = window->fields();
+    fields.setCurrentItem(fields.findItems("TOTAL", Qt::MatchExactly).front());
+    QTest::keyClick(&fields, Qt::Key_Return);
+    const Band& footer = band("GroupFooter1");
+    ASSERT_EQ(footer.objects.size(), original.pages[0].bands[5].objects.size() + 1);
+    EXPECT_EQ(footer.objects.back().field, "TOTAL");
+    EXPECT_EQ(footer.objects.back().lines, QStringList { "[frxDBDataset1.\"TOTAL\"]" });
+    EXPECT_EQ(window->scene().selectedRefs(), std::vector<ObjectRef> { refOf(footer.objects.back().name) });
+}
+
 TEST_F(DesignerTest, PreviewOffersItselfOnlyWithDataAndCallback)
 {
     EXPECT_FALSE(window->previewAction()->isEnabled());
