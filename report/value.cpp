@@ -37,9 +37,14 @@ namespace {
         return a.type == Value::Type::Number && b.type == Value::Type::Number;
     }
 
+    // A count of days beyond any calendar's dates (or not a number at all) gives no date, rather
+    // than a day count that overflows on its way to one.
     Value daysAfter(QDate date, const Value& days, int sign)
     {
-        return Value::fromDate(date.addDays(sign * qint64(std::floor(days.toDouble()))));
+        const double count = std::floor(days.toDouble());
+        if (!(std::abs(count) < 1e12))
+            return {};
+        return Value::fromDate(date.addDays(sign * qint64(count)));
     }
 
 } // namespace

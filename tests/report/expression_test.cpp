@@ -107,6 +107,8 @@ TEST(Expressions, EvaluateAsDesignersExpect)
         { "[FormatDateTime('h:mm am/pm', <Time>)] [FormatDateTime('dddd d \"de\" mmmm yy', Date)]",
             "2:05 pm Wednesday 1 de June 11" },
         { "[<Date> + 1] [<Date> - <frxDBDataset1.\"FECDOC\">]", "6/2/2011 30" },
+        { "[<Date> + 666666666666666666666661]|[666666666666666666666661 + <Date>]|[<Date> - 1E300 * 1E300]",
+            "||" },
         { "[Doble] [<Tasa> + 1]", "38 20" },
         { "[Page] de [TotalPages]", "1 de 1" },
     };
