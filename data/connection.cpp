@@ -36,6 +36,12 @@ void Connection::close()
     m_state = State::Closed;
 }
 
+void Connection::closeIfLost()
+{
+    if (m_state == State::Open && !m_attachment.ping())
+        close();
+}
+
 fb::Attachment& Connection::attachment()
 {
     open();

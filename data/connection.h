@@ -20,6 +20,10 @@ public:
     // reads Connecting while the client works and Closed again when it fails.
     void open();
     void close();
+    // After a failed statement: an attachment that the server no longer answers (it went down or
+    // cut the attachment off) is let go, so that the next use connects anew instead of failing
+    // the same way until the company is entered again.
+    void closeIfLost();
     // The open attachment, opening it first with the parameters held now when it is closed.
     fb::Attachment& attachment();
 

@@ -271,6 +271,10 @@ void Dataset::open(Connection& connection)
         fb::Cursor cursor = connection.attachment().query(toAnsi(m_commandText));
         bind(cursor.columns());
         fetchAll(cursor);
+    } catch (const DatabaseError&) {
+        close();
+        connection.closeIfLost();
+        throw;
     } catch (...) {
         close();
         throw;

@@ -215,6 +215,18 @@ void Attachment::detach()
     endQuietly(m_attachment, [](IAttachment* a, CheckStatusWrapper* s) { a->detach(s); });
 }
 
+bool Attachment::ping()
+{
+    if (!m_attachment)
+        return false;
+    IStatus* raw = master()->getStatus();
+    CheckStatusWrapper status(raw);
+    m_attachment->ping(&status);
+    const bool answered = !(status.getState() & IStatus::STATE_ERRORS);
+    raw->dispose();
+    return answered;
+}
+
 void Attachment::execute(const QByteArray& sql)
 {
     ITransaction* transaction = startTransaction(m_attachment, false, m_waitOnLocks);

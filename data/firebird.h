@@ -79,6 +79,8 @@ public:
 
     bool isOpen() const { return m_attachment != nullptr; }
     void detach();
+    // Whether the server still answers on this attachment; false when it is not attached.
+    bool ping();
 
     // Runs one statement in a read-committed transaction of its own and commits it.
     void execute(const QByteArray& sql);

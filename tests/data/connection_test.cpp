@@ -1,5 +1,6 @@
 #include "ansi.h"
 #include "connection.h"
+#include "dataset.h"
 #include "error.h"
 #include "tfdm.h"
 
@@ -140,6 +141,39 @@ TEST_F(ServerConnectionTest, WrongPasswordGivesTheServerText)
         EXPECT_TRUE(e.message().startsWith(u"Your user name and password are not defined")) << e.what();
     }
     EXPECT_EQ(m_fdm.Quelvar.state(), Connection::State::Closed);
+}
+
+// A statement that fails because the server cut the attachment off lets the attachment go, so the
+// next one connects again; a statement that fails by itself keeps the attachment.
+TEST_F(ServerConnectionTest, AttachmentCutOffIsLetGoAndTheNextUseConnectsAgain)
+{
+    // Cutting an attachment off through the monitoring tables takes the administrator role.
+    fb::Attachment::attach({ toAnsi(m_path), "SYSDBA", {}, {}, true })
+        .execute("grant rdb$admin to " + qgetenv("QUELVAR_TEST_USER"));
+    const QString password = qEnvironmentVariable("QUELVAR_TEST_PASSWORD");
+    m_fdm.Quelvar.params().setValue(QStringLiteral("password"), password);
+    Dataset missing;
+    missing.setCommandText(QStringLiteral("select * from no_existe"));
+    EXPECT_THROW(missing.open(m_fdm.Quelvar), DatabaseError);
+    EXPECT_EQ(m_fdm.Quelvar.state(), Connection::State::Open);
+
+    fb::Attachment other = fb::Attachment::attach({ toAnsi(m_host + u':' + m_path),
+        qgetenv("QUELVAR_TEST_USER"), password.toUtf8(), "RDB$ADMIN", true });
+    other.execute(
+        "delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
+    Dataset names;
+    names.setCommandText(QStringLiteral("select nombre from t"));
+    try {
+        names.open(m_fdm.Quelvar);
+        FAIL() << "read through an attachment that was cut off";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(u"connection shutdown")) << e.what();
+    }
+    EXPECT_EQ(m_fdm.Quelvar.state(), Connection::State::Closed);
+    EXPECT_FALSE(names.isActive());
+    names.open(m_fdm.Quelvar);
+    EXPECT_EQ(names.rowCount(), 1);
+    EXPECT_EQ(m_fdm.Quelvar.state(), Connection::State::Open);
 }
 
 } // namespace
