@@ -223,9 +223,10 @@ namespace {
         window->ckdetalle->setChecked(true);
         std::atomic<bool> done = false;
         std::atomic<bool> cut = false;
+        // Attached beforehand, so that the watch begins with the run.
+        ServerMonitor monitor(companyLocation("002"));
         std::thread cutter([&] {
             try {
-                ServerMonitor monitor(companyLocation("002"));
                 while (!done) {
                     if (monitor.fetching()) {
                         monitor.cutOthers();
@@ -248,7 +249,7 @@ namespace {
         dialogs.calls.clear();
         expectReady();
         EXPECT_EQ(window->CRepcliente.rowCount(), 0) << "the rows fetched before the cut were kept";
-        EXPECT_TRUE(ServerMonitor(companyLocation("002")).others().empty());
+        EXPECT_TRUE(monitor.others().empty());
         window->ckdetalle->setChecked(false);
         expectGoodRun();
     }
