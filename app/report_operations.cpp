@@ -3,6 +3,7 @@
 
 #include "dialogs.h"
 #include "export/file_export_filter.h"
+#include "export/mail_filter.h"
 #include "installation.h"
 #include "listing.h"
 #include "preview_window.h"
@@ -21,8 +22,12 @@ void TfResumen::createReportComponent()
     RLista.preview.modal = true;
     RLista.preview.maximized = true;
     RLista.preview.settingsLocation = QStringLiteral("\\Software\\Fast Reports");
-    for (const report::ExportFormat* format : report::exportFormats())
+    for (const report::ExportFormat* format : report::exportFormats()) {
         m_exportFilters.push_back(std::make_unique<report::FileExportFilter>(*format));
+        // E-mail is the menu's fourth entry, after the matrix-printer text.
+        if (format->id() == u"prn")
+            m_exportFilters.push_back(std::make_unique<report::MailExportFilter>());
+    }
 }
 
 void TfResumen::prepararReporte()

@@ -31,31 +31,6 @@ namespace {
 
     QString groupOf(const ExportFormat& format) { return QStringLiteral("Export/") + format.id(); }
 
-    QVariantMap storedOptions(const ExportFormat& format, QSettings& settings)
-    {
-        QVariantMap options;
-        settings.beginGroup(groupOf(format));
-        for (const ExportOption& o : format.options()) {
-            const QVariant v = settings.value(o.key, o.defaultValue);
-            switch (o.kind) {
-            case ExportOption::Kind::Flag:
-                options.insert(o.key, v.toBool());
-                break;
-            case ExportOption::Kind::Text:
-                options.insert(o.key, v.toString());
-                break;
-            case ExportOption::Kind::Choice: {
-                // A stored index the format no longer has falls back to the default.
-                const int i = v.toInt();
-                options.insert(o.key, i >= 0 && i < o.choices.size() ? i : o.defaultValue.toInt());
-                break;
-            }
-            }
-        }
-        settings.endGroup();
-        return options;
-    }
-
     void storeOptions(const ExportFormat& format, const QVariantMap& options, QSettings& settings)
     {
         settings.beginGroup(groupOf(format));
@@ -73,6 +48,31 @@ namespace {
 
 } // namespace
 
+QVariantMap storedExportOptions(const ExportFormat& format, QSettings& settings)
+{
+    QVariantMap options;
+    settings.beginGroup(groupOf(format));
+    for (const ExportOption& o : format.options()) {
+        const QVariant v = settings.value(o.key, o.defaultValue);
+        switch (o.kind) {
+        case ExportOption::Kind::Flag:
+            options.insert(o.key, v.toBool());
+            break;
+        case ExportOption::Kind::Text:
+            options.insert(o.key, v.toString());
+            break;
+        case ExportOption::Kind::Choice: {
+            // A stored index the format no longer has falls back to the default.
+            const int i = v.toInt();
+            options.insert(o.key, i >= 0 && i < o.choices.size() ? i : o.defaultValue.toInt());
+            break;
+        }
+        }
+    }
+    settings.endGroup();
+    return options;
+}
+
 FileExportFilter::FileExportFilter(const ExportFormat& format, Ask ask)
     : m_format(format)
     , m_ask(ask ? std::move(ask) : Ask(askExportSettings))
@@ -88,7 +88,7 @@ bool FileExportFilter::run(const ExportContext& context)
     const QString name = context.reportName.isEmpty() ? QStringLiteral("reporte") : context.reportName;
     ExportSettings settings;
     settings.fileName = QDir(folder).filePath(name + u'.' + m_format.extension());
-    settings.options = storedOptions(m_format, context.settings);
+    settings.options = storedExportOptions(m_format, context.settings);
     if (!m_ask(m_format, settings, context.parent))
         return false;
 

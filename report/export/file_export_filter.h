@@ -32,6 +32,10 @@ private:
     Ask m_ask;
 };
 
+/// The options of `format` as the user chose them last, kept under "Export/<id>" in `settings`,
+/// with the defaults for those never chosen.
+QVariantMap storedExportOptions(const ExportFormat& format, QSettings& settings);
+
 /// The standard dialog: file name with a button to browse, pages, and the format's options.
 bool askExportSettings(const ExportFormat& format, ExportSettings& settings, QWidget* parent);
 

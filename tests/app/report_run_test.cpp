@@ -93,9 +93,13 @@ namespace {
             for (const char* text : { "Compañía de Pruebas S.A.S.", "Ventas de enero", "Impreso por:ANA",
                      "QUELvar versión 2011", detail ? "CON DETALLE" : "SIN DETALLE" })
                 EXPECT_TRUE(shown.firstPageTexts.contains(QString::fromUtf8(text))) << text;
-            // The PDF filter is the last of the export menu.
+            // The PDF filter is the last of the export menu; e-mail follows the matrix-printer text.
             ASSERT_FALSE(shown.exportMenu.isEmpty());
             EXPECT_EQ(shown.exportMenu.back(), "Archivo PDF...");
+            const qsizetype mail = shown.exportMenu.indexOf("Correo electrónico...");
+            ASSERT_GT(mail, 0);
+            EXPECT_LE(mail, 3);
+            EXPECT_EQ(shown.exportMenu[mail - 1], "Texto para impresora matricial...");
         }
         EXPECT_TRUE(dialogs.calls.empty());
     }
