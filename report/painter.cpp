@@ -3,6 +3,7 @@
 #include "fonts.h"
 
 #include <QPainter>
+#include <cmath>
 
 namespace quelvar::report {
 
@@ -174,12 +175,15 @@ void PagePainter::paint(QPainter& painter, const PreparedPage& page, const QRect
         case PageItem::Kind::Fill:
             painter.fillRect(item.box, QColor::fromRgb(item.color));
             break;
-        case PageItem::Kind::Line:
-            painter.setPen(
-                QPen(QColor::fromRgb(item.color), item.lineWidth, penStyle(item.lineStyle), Qt::FlatCap));
+        case PageItem::Kind::Line: {
+            // Only a damaged file or template gives a width below zero or none at all; dashed, such
+            // a pen keeps Qt's dash stroker busy for ever. It is drawn as the thinnest line.
+            const double width = std::isfinite(item.lineWidth) && item.lineWidth >= 0 ? item.lineWidth : 0;
+            painter.setPen(QPen(QColor::fromRgb(item.color), width, penStyle(item.lineStyle), Qt::FlatCap));
             m_painterColor = 0; // the pen is no longer a text's
             painter.drawLine(item.box.topLeft(), item.box.bottomRight());
             break;
+        }
         case PageItem::Kind::Text: {
             QRectF inner = item.box.adjusted(item.gapX, item.gapY, -item.gapX, -item.gapY);
             switch (item.hAlign) {
