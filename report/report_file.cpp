@@ -13,6 +13,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -154,13 +155,29 @@ namespace {
 bool saveReportFile(const PreparedReport& report, const QString& path, const Progress& progress)
 {
     QSaveFile file(path);
+    const auto cannotWrite = [&](const QString& reason) {
+        return Error(QStringLiteral("No se puede escribir el archivo \"%1\": %2").arg(path, reason));
+    };
     if (!file.open(QIODevice::WriteOnly))
-        throw Error(
-            QStringLiteral("No se puede escribir el archivo \"%1\": %2").arg(path, file.errorString()));
+        throw cannotWrite(file.errorString());
     QDataStream out(&file);
     out.setVersion(kStream);
-    out.writeRawData(kMagic, int(kMagicSize));
-    out << kVersion;
+    // Qt's text for a failed write is often "Unknown error": the system's reason is read from
+    // errno right after the write, and writing stops at the first failure.
+    const auto systemReason = [&] { return errno != 0 ? qt_error_string(errno) : file.errorString(); };
+    const auto write = [&](const auto& writeSome) {
+        errno = 0;
+        writeSome();
+        if (out.status() != QDataStream::Ok || file.error() != QFileDevice::NoError) {
+            const QString reason = systemReason();
+            file.cancelWriting();
+            throw cannotWrite(reason);
+        }
+    };
+    write([&] {
+        out.writeRawData(kMagic, int(kMagicSize));
+        out << kVersion;
+    });
     const int pages = report.pageCount();
     std::vector<std::pair<qint64, qint32>> index;
     index.reserve(std::size_t(pages));
@@ -171,16 +188,18 @@ bool saveReportFile(const PreparedReport& report, const QString& path, const Pro
         }
         const QByteArray bytes = encode(report.page(p));
         index.emplace_back(file.pos(), qint32(bytes.size()));
-        out.writeRawData(bytes.constData(), int(bytes.size()));
+        write([&] { out.writeRawData(bytes.constData(), int(bytes.size())); });
     }
     const qint64 indexOffset = file.pos();
-    out << quint32(pages);
-    for (const auto& [offset, size] : index)
-        out << offset << size;
-    out << indexOffset;
-    if (out.status() != QDataStream::Ok || !file.commit())
-        throw Error(
-            QStringLiteral("No se puede escribir el archivo \"%1\": %2").arg(path, file.errorString()));
+    write([&] {
+        out << quint32(pages);
+        for (const auto& [offset, size] : index)
+            out << offset << size;
+        out << indexOffset;
+    });
+    errno = 0;
+    if (!file.commit())
+        throw cannotWrite(systemReason());
     return true;
 }
 
@@ -213,7 +232,8 @@ PreparedReport loadReportFile(const QString& path)
     std::vector<FilePages::Entry> entries(count);
     for (FilePages::Entry& e : entries) {
         in >> e.offset >> e.size;
-        if (e.offset < dataStart || e.size < 20 || e.size > kMaxRecord || e.offset + e.size > indexOffset)
+        // Subtracted, not added: an offset near the largest number must not overflow.
+        if (e.offset < dataStart || e.size < 20 || e.size > kMaxRecord || e.offset > indexOffset - e.size)
             throw Error(notAReport(path));
     }
     // The page sizes open every record, and the preview needs them all to lay pages out.

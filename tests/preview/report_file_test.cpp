@@ -1,10 +1,14 @@
 #include "error.h"
+#include "file_faults.h"
 #include "listing.h"
 #include "report_file.h"
 #include "sales_fixture.h"
 
+#include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace quelvar::testing {
@@ -65,6 +69,65 @@ namespace {
         EXPECT_FALSE(QFile::exists(path));
     }
 
+    QByteArray fileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no se pudo leer)");
+    }
+
+    // A save that cannot finish, because the disk is full, the folder cannot be written or the user
+    // cancels: a report saved before under that name keeps every byte, nothing else is left in
+    // the folder, and the error names the file and the system's reason.
+    TEST(ReportFile, FailedSaveKeepsTheFileSavedBefore)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("listado.qvr"));
+        const std::unique_ptr<Dataset> data = generatedSales(160, QStringLiteral("mod(n / 40, 3)"));
+        const PreparedReport prepared = listing(*data);
+        {
+            const std::unique_ptr<Dataset> fewer = generatedSales(3, QStringLiteral("1"));
+            ASSERT_TRUE(saveReportFile(listing(*fewer), path));
+        }
+        const QByteArray before = fileBytes(path);
+        const auto cannotWrite = [&](int reason) {
+            return QStringLiteral("No se puede escribir el archivo \"%1\": %2")
+                .arg(path, qt_error_string(reason));
+        };
+        const auto folderFiles = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
+        const QStringList files = folderFiles();
+
+        QString error;
+        try {
+            const FileSizeLimit limit(std::size_t(before.size()) + 100);
+            saveReportFile(prepared, path);
+        } catch (const Error& e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, cannotWrite(EFBIG)) << "disk full";
+        EXPECT_EQ(fileBytes(path), before) << "disk full";
+        EXPECT_EQ(folderFiles(), files) << "disk full";
+
+        error.clear();
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        try {
+            const FilePermissionsApply permissions;
+            saveReportFile(prepared, path);
+        } catch (const Error& e) {
+            error = e.message();
+        }
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(error, cannotWrite(EACCES)) << "folder not writable";
+        EXPECT_EQ(fileBytes(path), before) << "folder not writable";
+
+        EXPECT_FALSE(saveReportFile(prepared, path, [](qint64 done, qint64) { return done < 2; }));
+        EXPECT_EQ(fileBytes(path), before) << "cancelled";
+        EXPECT_EQ(folderFiles(), files) << "cancelled";
+
+        // With room and rights again, the same save goes through.
+        ASSERT_TRUE(saveReportFile(prepared, path));
+        EXPECT_EQ(loadReportFile(path).pageCount(), prepared.pageCount());
+    }
+
     TEST(ReportFile, DamagedFilesAreRefused)
     {
         QTemporaryDir dir;
@@ -80,6 +143,14 @@ namespace {
         };
         QByteArray badIndex = bytes;
         badIndex[badIndex.size() - 1] = char(0x7F); // index offset far beyond the end
+        // The first page's offset in the index, set to the largest number.
+        QByteArray hugeOffset = bytes;
+        {
+            QDataStream trailer(bytes.right(8));
+            qint64 indexOffset = 0;
+            trailer >> indexOffset;
+            hugeOffset.replace(indexOffset + 4, 8, QByteArray("\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xF0", 8));
+        }
         QByteArray badMagic = bytes;
         badMagic[0] = 'X';
         const Case cases[] = {
@@ -88,6 +159,7 @@ namespace {
             { "wrong magic", badMagic },
             { "truncated", bytes.left(bytes.size() - 20) },
             { "index offset out of the file", badIndex },
+            { "page offset near the largest number", hugeOffset },
         };
         for (const Case& c : cases) {
             const QString path = dir.filePath(QString::fromLatin1(c.what) + QStringLiteral(".qvr"));
