@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QGuiApplication(*argc, *argv); // lives as long as the process
+    // Damaged files draw Qt's warnings by the thousand, which only slow the search down.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     static QTemporaryDir dir; // the reader takes a file, so each input is written to the same one
     fileName = dir.filePath(QStringLiteral("reporte.qvr"));
     // Fontconfig fills its caches on first use; done here, they are not taken for a leak of an input.
