@@ -21,6 +21,18 @@ namespace {
     QString px(double units) { return number(units) + QStringLiteral("px"); }
     QString colour(QRgb rgb) { return QColor::fromRgb(rgb).name(); }
 
+    // A font name as CSS reads it in quotes; whatever could end the quotes or the style sheet
+    // goes.
+    QString cssName(const QString& family)
+    {
+        QString name;
+        for (QChar c : family) {
+            if (c.isLetterOrNumber() || c == u' ' || c == u'-' || c == u'_')
+                name += c;
+        }
+        return name;
+    }
+
     QString textAlign(HAlign align)
     {
         switch (align) {
@@ -56,11 +68,11 @@ namespace {
         QString of(const PageItem& text)
         {
             const Font& f = text.font;
-            QString css = QStringLiteral("font:%1%2%3 '%4',sans-serif;color:%5;text-align:%6;padding:%7 %8")
-                              .arg(f.italic ? QStringLiteral("italic ") : QString(),
-                                  f.bold ? QStringLiteral("bold ") : QString(), px(f.pixelHeight),
-                                  QString(f.family).remove(u'\'').remove(u'\\'), colour(text.color),
-                                  textAlign(text.hAlign), px(text.gapY), px(text.gapX));
+            QString css
+                = QStringLiteral("font:%1%2%3 '%4',sans-serif;color:%5;text-align:%6;padding:%7 %8")
+                      .arg(f.italic ? QStringLiteral("italic ") : QString(),
+                          f.bold ? QStringLiteral("bold ") : QString(), px(f.pixelHeight), cssName(f.family),
+                          colour(text.color), textAlign(text.hAlign), px(text.gapY), px(text.gapX));
             if (f.underline || f.strikeOut) {
                 css += QStringLiteral(";text-decoration:%1%2")
                            .arg(f.underline ? QStringLiteral("underline ") : QString(),

@@ -107,6 +107,29 @@ QRectF TextBoxes::box(const PageItem& text)
     return box;
 }
 
+double TextBoxes::textHeight(const PageItem& text, double width)
+{
+    const QFontMetricsF& m = metrics(text.font);
+    int lines = 0;
+    for (const QStringView paragraph : QStringView(text.text).split(u'\n')) {
+        ++lines;
+        if (!text.wordWrap)
+            continue;
+        // At spaces, as the painter breaks: a word that does not fit starts the next line.
+        QString line;
+        for (const QStringView word : paragraph.split(u' ')) {
+            const QString candidate = line.isEmpty() ? word.toString() : line + u' ' + word.toString();
+            if (!line.isEmpty() && m.horizontalAdvance(candidate) > width + kWrapSlack) {
+                ++lines;
+                line = word.toString();
+            } else {
+                line = candidate;
+            }
+        }
+    }
+    return m.height() * lines;
+}
+
 PendingBody::PendingBody(TargetFile& target)
     : m_target(target)
 {

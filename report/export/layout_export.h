@@ -41,6 +41,9 @@ public:
     /// the preview lets run past the side (a word longer than the box is wide, an amount, or,
     /// without word wrap, a longer line), which the reader would break inside or wrap.
     QRectF box(const PageItem& text);
+    /// The height of the item's lines broken as the preview breaks them inside `width`, for
+    /// readers that do not align text vertically in a box.
+    double textHeight(const PageItem& text, double width);
 
 private:
     const QFontMetricsF& metrics(const Font& font);

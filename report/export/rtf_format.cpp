@@ -53,19 +53,6 @@ namespace {
         return "\\ql";
     }
 
-    QByteArray anchor(VAlign align)
-    {
-        switch (align) {
-        case VAlign::Center:
-            return "1";
-        case VAlign::Bottom:
-            return "2";
-        case VAlign::Top:
-            break;
-        }
-        return "0";
-    }
-
     QByteArray dashing(LineStyle style)
     {
         switch (style) {
@@ -123,7 +110,7 @@ namespace {
             if (found == m_fonts.end()) {
                 const int index = int(m_fonts.size());
                 m_fontTable += "{\\f" + QByteArray::number(index) + "\\fnil\\fcharset"
-                    + fontCharset(f.charset) + ' ' + rtfText(f.family) + ";}";
+                    + fontCharset(f.charset) + ' ' + rtfText(QString(f.family).remove(u';')) + ";}";
                 found = m_fonts.emplace(key, index).first;
             }
             return found->second;
@@ -152,13 +139,21 @@ namespace {
         QByteArray m_colourTable;
     };
 
-    QByteArray textBox(const PageItem& text, const QRectF& box, int z, Tables& tables)
+    // LibreOffice does not align the text of a text box vertically, so a text centred or at the
+    // bottom gets a box that begins where its first line does.
+    QByteArray textBox(const PageItem& text, QRectF box, int z, Tables& tables, TextBoxes& boxes)
     {
+        if (text.vAlign != VAlign::Top) {
+            const double room = box.height() - 2 * text.gapY;
+            const double spare = room - boxes.textHeight(text, box.width() - 2 * text.gapX);
+            if (spare > 0)
+                box.setTop(box.top() + (text.vAlign == VAlign::Center ? spare / 2 : spare));
+        }
         const Font& f = text.font;
         QByteArray out = shapeStart(box, z, false, 202) + property("fFilled", "0") + property("fLine", "0")
             + property("dxTextLeft", emu(text.gapX)) + property("dxTextRight", emu(text.gapX))
             + property("dyTextTop", emu(text.gapY)) + property("dyTextBottom", emu(text.gapY))
-            + property("anchorText", anchor(text.vAlign)) + property("WrapText", text.wordWrap ? "0" : "2")
+            + property("WrapText", text.wordWrap ? "0" : "2")
             + property("fFitShapeToText", text.clipped ? "0" : "1") + "{\\shptxt \\pard\\plain"
             + alignment(text.hAlign) + "\\f" + QByteArray::number(tables.font(f)) + "\\fs"
             + number(unitsToPoints(f.pixelHeight) * 2) + (f.bold ? "\\b" : "") + (f.italic ? "\\i" : "")
@@ -253,7 +248,7 @@ bool RtfFormat::write(const ExportJob& job) const
                 continue;
             switch (item.kind) {
             case PageItem::Kind::Text:
-                out += textBox(item, boxes.box(item), z++, tables);
+                out += textBox(item, boxes.box(item), z++, tables, boxes);
                 break;
             case PageItem::Kind::Line:
                 out += line(item, z++);

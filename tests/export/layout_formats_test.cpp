@@ -252,6 +252,7 @@ public:
         footer.band = BandKind::PageFooter;
         footer.box = QRectF(100, 1000, 300, 20);
         footer.text = QStringLiteral("Impreso por: ANA");
+        footer.font.family = QStringLiteral("Arial;'</style><b>");
         p.items.push_back(footer);
         PageItem line;
         line.kind = PageItem::Kind::Line;
@@ -305,15 +306,14 @@ TEST(LayoutFormats, OptionsDecideOnFillsAndPageFootersAndMarkupStaysText)
         { &kOdt, { { QStringLiteral("fills"), false }, { QStringLiteral("omitPageBands"), true } }, {},
             { "<draw:rect ", "Impreso por" } },
         { &kRtf, {},
-            { "{\\sp{\\sn fillColor}{\\sv 16772812}}", "Impreso por: ANA", "{\\sp{\\sn anchorText}{\\sv 1}}",
-                "{\\sp{\\sn lineDashing}{\\sv 1}}", "{\\sp{\\sn fFlipH}{\\sv 1}}",
-                "<b>Ventas & \"m\\u225\\'e1s\"</b>\\par" },
-            { "\x01" } },
+            { "{\\sp{\\sn fillColor}{\\sv 16772812}}", "Impreso por: ANA", "{\\sp{\\sn lineDashing}{\\sv 1}}",
+                "{\\sp{\\sn fFlipH}{\\sv 1}}", "<b>Ventas & \"m\\u225\\'e1s\"</b>\\par" },
+            { "\x01", "Arial;'" } },
         { &kRtf, { { QStringLiteral("omitPageBands"), true } }, { "fillColor" }, { "Impreso por" } },
         { &kHtml, {},
             { "Impreso por: ANA", "justify-content:center", "border-top:2px dashed #000000",
                 "&lt;b&gt;Ventas &amp; &quot;más&quot;&lt;/b&gt;</div>" },
-            { "class=\"r\"", "\x01", "onload" } },
+            { "class=\"r\"", "\x01", "onload", "</style><b>" } },
         { &kHtml,
             { { QStringLiteral("fills"), true }, { QStringLiteral("printOnOpen"), true },
                 { QStringLiteral("centered"), true } },
@@ -331,6 +331,16 @@ TEST(LayoutFormats, OptionsDecideOnFillsAndPageFootersAndMarkupStaysText)
         for (const char* s : c.absent)
             EXPECT_FALSE(written.contains(s)) << c.format->id().toStdString() << " has " << s;
     }
+
+    // Readers of RTF leave a text box's text at its top: the centred line's box starts where the
+    // line does, half the spare height down (40 units high, one line of about 14.5 units).
+    QTemporaryDir dir;
+    const QRegularExpressionMatch top
+        = QRegularExpression(QStringLiteral("\\\\shptop(\\d+)\\\\shpright\\d+\\\\shpbottom2100[^{]*\\{"
+                                            "\\\\sp\\{\\\\sn shapeType\\}\\{\\\\sv 202\\}"))
+              .match(QString::fromLatin1(writtenSample(kRtf, {}, dir)));
+    ASSERT_TRUE(top.hasMatch());
+    EXPECT_NEAR(top.captured(1).toInt(), (100 + (40 - 14.5) / 2) * 15, 15);
 }
 
 TEST(RtfText, UnicodeEscapesCarryTheCodePageByteForOlderReaders)
