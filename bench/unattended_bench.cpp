@@ -119,8 +119,11 @@ int runParts(const char* server)
     sales.open(fdm.Quelvar);
     const double open = double(timer.nsecsElapsed()) / 1e6;
     timer.restart();
+    // The program prepares the pages of its first screen before the preview opens.
+    quelvar::report::PrepareOptions options;
+    options.firstPages = 2;
     quelvar::report::PrepareResult prepared = quelvar::report::prepareReport(
-        quelvar::report::salesListing(), { { QStringLiteral("frxDBDataset1"), &sales } });
+        quelvar::report::salesListing(), { { QStringLiteral("frxDBDataset1"), &sales } }, options);
     const double prepare = double(timer.nsecsElapsed()) / 1e6;
     timer.restart();
     QImage page(1100, 850, QImage::Format_ARGB32_Premultiplied);

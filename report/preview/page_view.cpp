@@ -163,9 +163,10 @@ void PageView::highlight(int index, const QRectF& box)
         const QRect hit(page.left() + int(box.left() * s), page.top() + int(box.top() * s),
             int(box.width() * s), int(box.height() * s));
         const int top = verticalScrollBar()->value();
-        if (hit.top() < top || hit.bottom() > top + viewport()->height())
-            // Into the upper third, where the view reads its current page.
-            verticalScrollBar()->setValue(hit.center().y() - viewport()->height() / 4);
+        const int line = viewport()->height() / 3; // where the view reads its current page
+        if (hit.top() < top || hit.bottom() > top + viewport()->height() || pageAt(top + line) != index)
+            // Onto that line, so that the page named as current is the page of the hit.
+            verticalScrollBar()->setValue(hit.center().y() - line);
         const int left = horizontalScrollBar()->value();
         if (hit.left() < left || hit.right() > left + viewport()->width())
             horizontalScrollBar()->setValue(hit.center().x() - viewport()->width() / 2);

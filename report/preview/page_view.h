@@ -31,7 +31,8 @@ public:
     ZoomMode zoomMode() const { return m_mode; }
     double zoom() const { return m_zoom; }
 
-    /// The page whose area holds the middle of the view's upper third, counted from 0; -1 without pages.
+    /// The page whose area holds the point a third of the way down the view, counted from 0; -1
+    /// without pages.
     int currentPage() const { return m_current; }
     void goToPage(int index);
     /// Marks `box` (report units) on page `index` and scrolls it into view; an empty box clears it.

@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -194,10 +195,7 @@ PreviewWindow::PreviewWindow(
     connect(m_findField, &QLineEdit::returnPressed, this, [this] { guarded([this] { findNext(true); }); });
     connect(findNextButton, &QToolButton::clicked, this, [this] { guarded([this] { findNext(true); }); });
     connect(findPrevious, &QToolButton::clicked, this, [this] { guarded([this] { findNext(false); }); });
-    connect(findClose, &QToolButton::clicked, this, [this] {
-        m_findBar->hide();
-        m_view->highlight(-1, {});
-    });
+    connect(findClose, &QToolButton::clicked, this, &PreviewWindow::closeFind);
 
     m_splitter = new QSplitter;
     m_splitter->addWidget(m_side);
@@ -421,6 +419,12 @@ void PreviewWindow::createActions()
         QStringLiteral("Página siguiente (AvPág)"));
     QAction* last = toolAction(
         bar, QStyle::SP_MediaSkipForward, QStringLiteral("Última"), QStringLiteral("Última página (Fin)"));
+    // The navigator's arrows speak for themselves; without their words the toolbar fits a
+    // 1280-pixel screen.
+    for (QAction* a : { first, previous, next, last }) {
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     first->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
     last->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
     connect(first, &QAction::triggered, this, [this] { goToPage(0); });
@@ -615,6 +619,9 @@ FoundText PreviewWindow::findNext(bool forward)
         item = forward ? -1 : INT_MAX;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A search through thousands of pages takes a moment.
+    m_status->setText(QStringLiteral("Buscando \"%1\"...").arg(text));
+    m_status->repaint();
     const FoundText hit = findText(m_report, text, page, item, forward);
     QApplication::restoreOverrideCursor();
     if (!hit.found()) {
@@ -727,6 +734,24 @@ void PreviewWindow::edit()
 {
     if (m_hooks.edit(this))
         reprepare();
+}
+
+void PreviewWindow::closeFind()
+{
+    m_findBar->hide();
+    m_view->highlight(-1, {});
+    m_view->setFocus();
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Esc in the search ends the search; only elsewhere does it close the preview, and with it
+    // the report run.
+    if (event->key() == Qt::Key_Escape && m_findBar->isVisible() && m_findBar->isAncestorOf(focusWidget())) {
+        closeFind();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void PreviewWindow::done(int result)

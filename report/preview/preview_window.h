@@ -91,6 +91,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createActions();
@@ -108,6 +109,7 @@ private:
     void save();
     void open();
     void outlineStep();
+    void closeFind();
     void failed(const QString& text);
     // Runs an action of the toolbar: its errors are shown over the preview, never passed on.
     template <typename F> void guarded(F&& action);

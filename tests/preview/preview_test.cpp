@@ -6,13 +6,18 @@
 #include "sales_fixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -107,6 +112,56 @@ namespace {
         EXPECT_EQ(window->findNext(false).page, 1);
     }
 
+    TEST_F(PreviewTest, AFoundTextIsOnThePageTheNavigatorNames)
+    {
+        const auto window = open();
+        const int pages = window->report().pageCount();
+        // A footer lies low on its page, where the view, at some heights and zooms, would count the
+        // next page as the one shown.
+        const struct {
+            int height;
+            double zoom;
+            QString text;
+        } cases[] = {
+            { 700, 1.0, QStringLiteral("Pág: %1 /").arg(pages - 1) },
+            { 1000, 1.0, QStringLiteral("Pág: %1 /").arg(pages - 1) },
+            { 1300, 1.0, QStringLiteral("Pág: 2 /") },
+            { 1000, 0.5, QStringLiteral("Pág: 3 /") },
+            { 700, 1.5, QStringLiteral("Pág: 2 /") },
+        };
+        for (const auto& c : cases) {
+            window->resize(1000, c.height);
+            window->view()->setZoom(c.zoom);
+            window->goToPage(0);
+            QApplication::processEvents();
+            window->findField()->setText(c.text);
+            const FoundText hit = window->findNext();
+            ASSERT_TRUE(hit.found()) << c.height;
+            EXPECT_EQ(window->currentPage(), hit.page) << c.height << " " << c.zoom;
+            EXPECT_EQ(window->pageField()->text(), QString::number(hit.page + 1))
+                << c.height << " " << c.zoom;
+        }
+    }
+
+    TEST_F(PreviewTest, EscapeEndsTheSearchBeforeItClosesThePreview)
+    {
+        const auto window = open();
+        for (QAction* a : window->toolBar()->actions()) {
+            if (a->text() == QStringLiteral("Buscar"))
+                a->trigger();
+        }
+        ASSERT_TRUE(window->findField()->hasFocus());
+        QTest::keyClicks(window->findField(), QStringLiteral("g: 2 /"));
+        QTest::keyClick(window->findField(), Qt::Key_Return);
+        EXPECT_EQ(window->view()->highlightedPage(), 1);
+        QTest::keyClick(window->findField(), Qt::Key_Escape);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->findField()->isVisible());
+        EXPECT_EQ(window->view()->highlightedPage(), -1);
+        QTest::keyClick(window->view(), Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+    }
+
     TEST_F(PreviewTest, NavigatorMovesThroughThePagesAndPaintsOnlyWhatIsVisible)
     {
         const auto window = open();
@@ -182,6 +237,23 @@ namespace {
         EXPECT_EQ(window->findNext().page, 1);
     }
 
+    QString toolOutput(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        process.waitForFinished();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    int pdfPages(const QString& path)
+    {
+        return toolOutput(QStringLiteral("pdfinfo"), { path })
+            .section(QStringLiteral("Pages:"), 1)
+            .section(u'\n', 0, 0)
+            .trimmed()
+            .toInt();
+    }
+
     QString pageCountText(const PreviewWindow& window)
     {
         for (const QLabel* label : window.findChildren<QLabel*>()) {
@@ -245,14 +317,7 @@ namespace {
                     w.saveTo(path);
                     return loadReportFile(path).pageCount();
                 } },
-            { "quick export",
-                [](PreviewWindow& w) {
-                    QProcess info;
-                    info.start(QStringLiteral("pdfinfo"), { w.quickExport() });
-                    info.waitForFinished();
-                    const QString out = QString::fromUtf8(info.readAllStandardOutput());
-                    return out.section(QStringLiteral("Pages:"), 1).section(u'\n', 0, 0).trimmed().toInt();
-                } },
+            { "quick export", [](PreviewWindow& w) { return pdfPages(w.quickExport()); } },
         };
         for (const auto& c : cases) {
             // Never shown, so nothing is prepared in the background.
@@ -260,6 +325,46 @@ namespace {
             EXPECT_EQ(c.pagesReached(window), pages) << c.name;
             EXPECT_EQ(pageCountText(window), QStringLiteral("de %1").arg(pages)) << c.name;
         }
+    }
+
+    TEST_F(PreviewTest, PrintsTheChosenPagesToAPdfFileThroughThePrintDialog)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("impreso.pdf"));
+        const int pages = prepare().pageCount();
+        // Unfinished and never shown: printing prepares the last pages itself.
+        PreviewWindow window(component, prepare(1), {});
+        QStringList printers;
+        std::function<void()> answer = [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return QTimer::singleShot(10, answer);
+            auto* list = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            for (int i = 0; i < list->count(); ++i)
+                printers << list->itemText(i);
+            // With no printer installed, the file is what there is to print on.
+            list->setCurrentIndex(list->count() - 1);
+            dialog->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(path);
+            dialog->findChild<QRadioButton*>(QStringLiteral("printRange"))->setChecked(true);
+            dialog->findChild<QSpinBox*>(QStringLiteral("to"))->setValue(pages);
+            dialog->findChild<QSpinBox*>(QStringLiteral("from"))->setValue(pages - 1);
+            dialog->accept();
+            // A dialog that refuses what it was given must not keep the test waiting.
+            if (dialog->isVisible())
+                dialog->reject();
+        };
+        QTimer::singleShot(0, answer);
+        for (QAction* a : window.toolBar()->actions()) {
+            if (a->text() == QStringLiteral("Imprimir"))
+                a->trigger();
+        }
+        ASSERT_FALSE(printers.isEmpty());
+        EXPECT_TRUE(printers.last().contains(QStringLiteral("PDF"))) << printers.join(u',').toStdString();
+        ASSERT_EQ(pdfPages(path), 2);
+        const QString text = toolOutput(QStringLiteral("pdftotext"), { path, QStringLiteral("-") });
+        EXPECT_TRUE(text.contains(QStringLiteral("Pág: %1 / %2").arg(pages - 1).arg(pages)));
+        EXPECT_TRUE(text.contains(QStringLiteral("Pág: %1 / %1").arg(pages)));
+        EXPECT_FALSE(text.contains(QStringLiteral("Pág: 1 /")));
     }
 
 } // namespace
