@@ -36,6 +36,21 @@ const std::vector<const ExportFormat*>& sheetFormats()
     return formats;
 }
 
+// A report of one page holding `items`.
+class OnePage final : public ResolvedPages {
+public:
+    explicit OnePage(std::vector<PageItem> items)
+        : m_items(std::move(items))
+    {
+    }
+    int count() const override { return 1; }
+    QSizeF size(int) const override { return { 800, 600 }; }
+    PreparedPage page(int) const override { return { size(0), m_items }; }
+
+private:
+    std::vector<PageItem> m_items;
+};
+
 // Semicolon-separated fields with double quotes, as LibreOffice writes them.
 std::vector<QStringList> parseCsv(const QString& text, QChar separator = u';')
 {
@@ -184,19 +199,6 @@ TEST(SheetExports, CsvQuotesOnlyWhereNeeded)
     text("dos\nlíneas", 80);
     text("1.234,50", 120, 1234.5);
     text("Ñandú", 160);
-    class OnePage final : public ResolvedPages {
-    public:
-        explicit OnePage(std::vector<PageItem> items)
-            : m_items(std::move(items))
-        {
-        }
-        int count() const override { return 1; }
-        QSizeF size(int) const override { return { 800, 600 }; }
-        PreparedPage page(int) const override { return { size(0), m_items }; }
-
-    private:
-        std::vector<PageItem> m_items;
-    };
     const PreparedReport report = PreparedReport::fromResolved(std::make_shared<OnePage>(*page));
 
     const struct {
@@ -297,6 +299,24 @@ TEST(SheetExports, XlsxNumbersOrTextsAndPageBreaks)
     EXPECT_FALSE(asText.contains(QStringLiteral("<v>1234567.89</v>")));
     EXPECT_TRUE(asText.contains(QString::fromUtf8(ExportListing::kGrandTotalText)));
     EXPECT_FALSE(asText.contains(QStringLiteral("<rowBreaks")));
+}
+
+TEST(SheetExports, XlsxCellsHoldNoMoreThanExcelTakes)
+{
+    PageItem item;
+    item.text = QString(40000, u'x');
+    item.box = QRectF(0, 0, 200, 20);
+    const PreparedReport report
+        = PreparedReport::fromResolved(std::make_shared<OnePage>(std::vector { item }));
+    QTemporaryDir dir;
+    ExportJob job;
+    job.report = &report;
+    job.pages = { 0 };
+    job.fileName = dir.filePath(QStringLiteral("largo.xlsx"));
+    job.options = withDefaults(kXlsx, {});
+    ASSERT_TRUE(kXlsx.write(job));
+    const QString sheet = storedText(kXlsx, job.fileName);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<t>") + QString(32767, u'x') + QStringLiteral("</t>")));
 }
 
 TEST(SheetExports, OnlyTheChosenPages)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 
 using namespace quelvar;
@@ -173,6 +174,8 @@ TEST(SheetLayout, CellsKeepTheLookOfTheirText)
     double top = 10;
     for (const auto& n : numbers)
         items.push_back(text(n.text, 0, top += 7, 30, HAlign::Right, n.number));
+    // No spreadsheet holds an infinite amount: it stays the text the page printed.
+    items.push_back(text("∞", 0, top += 7, 30, HAlign::Right, std::numeric_limits<double>::infinity()));
     const Sheet sheet
         = layOut(PreparedReport::fromResolved(std::make_shared<Pages>(std::vector { pageOf(items) })));
 
@@ -198,6 +201,10 @@ TEST(SheetLayout, CellsKeepTheLookOfTheirText)
         }
         EXPECT_EQ(s.hAlign, HAlign::Right);
     }
+    const SheetCell& infinite = sheet.rows.back().cells.at(0);
+    EXPECT_EQ(infinite.text, QStringLiteral("∞"));
+    EXPECT_EQ(infinite.number, std::nullopt);
+    EXPECT_EQ(sheet.styles[std::size_t(infinite.style)].decimals, -1);
 }
 
 TEST(SheetLayout, NumberFormatsAndSheetNames)
