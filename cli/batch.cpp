@@ -17,7 +17,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <unistd.h>
+#include <optional>
 
 namespace quelvar::batch {
 
@@ -88,7 +88,7 @@ namespace {
         if (!o.server.isEmpty())
             return o.server;
         const QString list = installationFile(installationDirectory(o, BadArguments), relative::ServerList);
-        const QStringList servers = readServerList(localFileName(list));
+        const QStringList servers = readServerList(list);
         if (servers.isEmpty() || servers.front().isEmpty())
             throw Failure { BadArguments,
                 QStringLiteral("Falta --servidor, y la lista de servidores %1 no tiene ninguno").arg(list) };
@@ -128,11 +128,11 @@ namespace {
 
         void run()
         {
+            setRange();
             const QString server = serverOf(o);
-            // Every template problem shows before the database is asked.
-            const QString templateName = output.listing
-                ? listingTemplate(installationDirectory(o, OutputFailed), o.detail)
-                : QString();
+            // What can be found out without the database is, before anybody is asked for a password.
+            if (output.listing)
+                loadTemplate(listingTemplate(installationDirectory(o, OutputFailed), o.detail));
             if (!o.output.isEmpty())
                 checkOutputFolder(o.output);
             const QString password
@@ -151,19 +151,19 @@ namespace {
                                             "QUELVAR_SMTP_CLAVE o en un archivo nombrado con "
                                             "--smtp-clave-archivo") },
                     console);
-            if (output.listing)
-                loadTemplate(templateName);
-
             connect(server, password);
             query();
 
-            QTemporaryDir temporary;
+            // Only mailed: the attachment lives in a folder of its own until it is sent.
+            std::optional<QTemporaryDir> temporary;
             QString file = o.output;
             if (file.isEmpty()) {
-                if (!temporary.isValid())
+                temporary.emplace();
+                if (!temporary->isValid())
                     throw Failure { OutputFailed,
-                        QStringLiteral("No se pudo crear una carpeta temporal para el adjunto") };
-                file = temporary.filePath(attachmentName());
+                        QStringLiteral("No se pudo crear una carpeta temporal para el adjunto: %1")
+                            .arg(temporary->errorString()) };
+                file = temporary->filePath(attachmentName());
             }
             if (output.listing)
                 writeListing(file);
@@ -209,7 +209,7 @@ namespace {
             }
         }
 
-        void query()
+        void setRange()
         {
             const DateRange month = monthOf(QDate::currentDate());
             range.desde = o.desde;
@@ -223,6 +223,10 @@ namespace {
                     QStringLiteral("La fecha inicial %1 es posterior a la final %2")
                         .arg(range.start.toString(Qt::ISODate), range.end.toString(Qt::ISODate)) };
             }
+        }
+
+        void query()
+        {
             console.progress(QStringLiteral("Consultando las ventas..."));
             try {
                 if (querySales(rows, fdm.Quelvar, range, QLocale()) <= 0)
@@ -401,6 +405,8 @@ int runBatch(const BatchOptions& options, Console& console)
         Run(options, console).run();
     } catch (const Failure& f) {
         console.message(f.message);
+        if (f.code == BadArguments)
+            console.message(helpHint());
         return f.code;
     } catch (const Error& e) {
         console.message(e.message());

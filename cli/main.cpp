@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         options = parseArguments(arguments, QLocale::system());
     } catch (const UsageError& e) {
         console.message(e.message);
-        console.message(QStringLiteral("«ventas-canal --help» explica las opciones"));
+        console.message(helpHint());
         return BadArguments;
     }
     if (options.help || options.version) {

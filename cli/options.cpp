@@ -433,6 +433,8 @@ BatchOptions parseArguments(const QStringList& arguments, const QLocale& locale)
 
 QString versionText() { return kProgram + u' ' + QStringLiteral(QUELVAR_VERSION); }
 
+QString helpHint() { return QStringLiteral("«ventas-canal --help» explica las opciones"); }
+
 QString helpText()
 {
     QStringList lines;

@@ -56,6 +56,8 @@ QStringList rowFormatIds();
 QStringList formatIds();
 
 QString versionText();
+// Said after a mistake on the command line.
+QString helpHint();
 // The --help text, lines of at most 80 characters.
 QString helpText();
 // The same text as a manual page in man(7) format.

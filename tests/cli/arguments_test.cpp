@@ -87,6 +87,9 @@ namespace {
                   "--fecha-final", "31/01/2011" }
                     + output,
                 "La fecha inicial 2011-02-01 es posterior a la final 2011-01-31" },
+            // The end of the current month, when no end is given.
+            { QStringList { "--cia", "001", "--usuario", "ANA", "--fecha-inicial", "2099-01-01" } + output,
+                "La fecha inicial 2099-01-01 es posterior a la final" },
             { QStringList {
                   "--cia", "001", "--usuario", "ANA", "--formato", "pdf", "--enviar", "ana@cliente.com" },
                 "Falta --remitente" },
