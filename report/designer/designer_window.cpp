@@ -227,6 +227,7 @@ DesignerWindow::DesignerWindow(ReportComponent& component, const DesignerContext
         syncPages();
         showSelection();
     });
+    connect(&m_document, &DesignDocument::pageTouched, m_tabs, &QTabBar::setCurrentIndex);
     connect(&m_document.undoStack(), &QUndoStack::cleanChanged, this, &DesignerWindow::updateTitle);
     m_document.reset(component.definition);
     updateTitle();

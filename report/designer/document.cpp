@@ -123,8 +123,14 @@ void DesignDocument::change(
 void DesignDocument::set(const ReportDefinition& definition)
 {
     const bool structural = !sameStructure(m_definition, definition);
+    std::size_t touched = 0;
+    while (touched < m_definition.pages.size() && touched < definition.pages.size()
+        && m_definition.pages[touched] == definition.pages[touched])
+        ++touched;
     m_definition = definition;
     Q_EMIT changed(structural);
+    if (touched < definition.pages.size())
+        Q_EMIT pageTouched(int(touched));
 }
 
 const ReportPage* DesignDocument::page(int index) const

@@ -62,6 +62,8 @@ public:
 Q_SIGNALS:
     /// The definition changed; `structural` when pages, bands or objects were added or removed.
     void changed(bool structural);
+    /// After `changed`: the first page the change touched, so that an undo shows what it undid.
+    void pageTouched(int page);
 
 private:
     friend class SnapshotCommand;

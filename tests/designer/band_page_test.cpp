@@ -164,6 +164,20 @@ TEST_F(DesignerTest, PagesShowOneAtATimeOnTabsAndEditsGoToThePageShown)
     EXPECT_EQ(definition().pages.size(), 1u) << "the last page stays";
 }
 
+TEST_F(DesignerTest, UndoShowsThePageItChanged)
+{
+    open(twoPages());
+    QTabBar& tabs = window->pageTabs();
+    tabs.setCurrentIndex(1);
+    window->scene().select({ refOf("Nota") });
+    key(Qt::Key_Right);
+    tabs.setCurrentIndex(0);
+    undo().undo();
+    EXPECT_EQ(tabs.currentIndex(), 1);
+    EXPECT_EQ(window->scene().page(), 1);
+    EXPECT_EQ(definition(), original);
+}
+
 TEST_F(DesignerTest, NamesStayUniqueAcrossPagesBandsAndObjects)
 {
     open(twoPages());
