@@ -534,7 +534,8 @@ void PreviewWindow::pagesAdded()
 {
     m_view->updatePages();
     showPageCount();
-    pageChanged(m_view->currentPage());
+    // The page field is left alone: the user may be typing in it.
+    showStatus();
     if (!m_backgroundWaits && !m_outlineTimer->isActive() && m_outlinePage < m_report.pageCount())
         m_outlineTimer->start(0);
     if (m_report.finished())
@@ -556,6 +557,14 @@ void PreviewWindow::showPageCount()
 void PreviewWindow::pageChanged(int index)
 {
     m_pageField->setText(index >= 0 ? QString::number(index + 1) : QString());
+    showStatus();
+    if (index >= 0 && index < m_thumbnails->count() && m_thumbnails->currentRow() != index)
+        m_thumbnails->setCurrentRow(index);
+}
+
+void PreviewWindow::showStatus()
+{
+    const int index = m_view->currentPage();
     if (m_report.pageCount() == 0)
         m_status->setText(QStringLiteral("El reporte no tiene páginas"));
     else if (m_report.finished())
@@ -564,8 +573,6 @@ void PreviewWindow::pageChanged(int index)
         m_status->setText(QStringLiteral("Página %1 de %2+; preparando las demás páginas...")
                               .arg(index + 1)
                               .arg(m_report.pageCount()));
-    if (index >= 0 && index < m_thumbnails->count() && m_thumbnails->currentRow() != index)
-        m_thumbnails->setCurrentRow(index);
 }
 
 void PreviewWindow::outlineStep()

@@ -102,6 +102,7 @@ private:
     void reprepare();
     void showPageCount();
     void pageChanged(int index);
+    void showStatus();
     void runExport(ExportFilter* filter);
     void print();
     void pageSetup();

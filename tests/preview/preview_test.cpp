@@ -271,9 +271,12 @@ namespace {
         EXPECT_EQ(pageCountText(window), "de 1+");
         window.resize(1000, 700);
         window.show();
+        // A page number being typed while pages arrive stays as typed.
+        window.pageField()->setText(QStringLiteral("7"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.report().finished(); }));
         EXPECT_EQ(window.report().pageCount(), pages);
         EXPECT_EQ(pageCountText(window), QStringLiteral("de %1").arg(pages));
+        EXPECT_EQ(window.pageField()->text(), "7");
         // The first page showed the count of its time; it is painted again with the real one.
         EXPECT_TRUE(QTest::qWaitFor([&] { return window.view()->pagesPainted() >= 2; }));
         EXPECT_EQ(window.currentPage(), 0);
