@@ -156,11 +156,12 @@ namespace {
         }
     }
 
-    // Where the conversation with the server was when it first refused something, to say what
-    // it refused. Commands are looked at for their verb and recipient only: the login and the
-    // password never leave curl.
+    // What the server refused last, to say so: a refusal that curl got past (EHLO, which it
+    // retries as HELO) is forgotten at the next answer, while the QUIT after a failure keeps it.
+    // Commands are looked at for their verb and recipient only: the login and the password never
+    // leave curl.
     struct Conversation {
-        QByteArray command; // MAIL, RCPT or empty for any other
+        QByteArray command; // MAIL, RCPT, QUIT or empty for any other
         QString recipient; // of the last RCPT
         QByteArray refusedCommand;
         QString refusedRecipient;
@@ -174,14 +175,20 @@ namespace {
     {
         auto& c = *static_cast<Conversation*>(user);
         const QByteArray text = QByteArray(data, qsizetype(size)).trimmed();
-        if (type == CURLINFO_HEADER_IN && (text.startsWith('4') || text.startsWith('5'))
-            && c.refusal.isEmpty()) {
-            c.refusal = QString::fromUtf8(text.mid(text.lastIndexOf('\n') + 1));
-            c.refusedCommand = c.command;
-            c.refusedRecipient = c.recipient;
+        if (type == CURLINFO_HEADER_IN && !text.isEmpty()) {
+            if (text.startsWith('4') || text.startsWith('5')) {
+                c.refusal = QString::fromUtf8(text.mid(text.lastIndexOf('\n') + 1));
+                c.refusedCommand = c.command;
+                c.refusedRecipient = c.recipient;
+            } else if (c.command != "QUIT") {
+                c.refusal.clear();
+                c.refusedCommand.clear();
+            }
         } else if (type == CURLINFO_HEADER_OUT) {
             const QByteArray verb = text.left(5).toUpper();
-            c.command = verb == "MAIL " || verb == "RCPT " ? verb.left(4) : QByteArray();
+            c.command = verb == "MAIL " || verb == "RCPT " ? verb.left(4)
+                : verb == "QUIT"                           ? verb
+                                                           : QByteArray();
             if (c.command == "RCPT") {
                 const qsizetype open = text.indexOf('<');
                 c.recipient = QString::fromLatin1(text.mid(open + 1, text.indexOf('>') - open - 1));
