@@ -36,6 +36,15 @@ namespace {
             QMarginsF(page.marginLeft, page.marginTop, page.marginRight, page.marginBottom),
             QPageLayout::Millimeter);
     }
+
+    // The page as large as the paper allows without being distorted, centred on it.
+    QRectF fitted(const QRectF& paper, const QSizeF& page)
+    {
+        const double scale = std::min(paper.width() / page.width(), paper.height() / page.height());
+        QRectF target(QPointF(), page * scale);
+        target.moveCenter(paper.center());
+        return target;
+    }
 }
 
 void PreviewWindow::print()
@@ -48,6 +57,12 @@ void PreviewWindow::print()
     printer.setDocName(m_hooks.reportName);
     printer.setFullPage(true);
     printer.setFromTo(1, count);
+    // The paper of the report's pages, unless the user chooses another in the dialog.
+    const QSizeF paper = m_report.pageSize(std::max(0, currentPage())) / kUnitsPerMm;
+    const bool landscape = paper.width() > paper.height();
+    printer.setPageLayout(
+        QPageLayout(QPageSize(landscape ? paper.transposed() : paper, QPageSize::Millimeter),
+            landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Imprimir"));
     // Printing to a PDF file is offered beside the printers, as the one choice where there is none.
@@ -67,9 +82,6 @@ void PreviewWindow::print()
     // Copies the printer cannot make itself are printed one after the other.
     const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
     QPainter painter;
-    printer.setPageOrientation(m_report.pageSize(first).width() > m_report.pageSize(first).height()
-            ? QPageLayout::Landscape
-            : QPageLayout::Portrait);
     if (!painter.begin(&printer))
         throw Error(QStringLiteral("No se puede imprimir en \"%1\"").arg(printer.printerName()));
     PagePainter pagePainter;
@@ -79,8 +91,10 @@ void PreviewWindow::print()
             if (!firstSheet)
                 printer.newPage();
             firstSheet = false;
-            // The page fills the paper: its own margins are part of it.
-            pagePainter.paint(painter, m_report.page(p), printer.paperRect(QPrinter::DevicePixel));
+            // The page's own margins are part of it: the whole page goes onto the paper.
+            const PreparedPage page = m_report.page(p);
+            if (!page.size.isEmpty())
+                pagePainter.paint(painter, page, fitted(printer.paperRect(QPrinter::DevicePixel), page.size));
         }
     }
     painter.end();

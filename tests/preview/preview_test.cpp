@@ -364,6 +364,9 @@ namespace {
         ASSERT_FALSE(printers.isEmpty());
         EXPECT_TRUE(printers.last().contains(QStringLiteral("PDF"))) << printers.join(u',').toStdString();
         ASSERT_EQ(pdfPages(path), 2);
+        // On the paper of the report's pages.
+        EXPECT_TRUE(
+            toolOutput(QStringLiteral("pdfinfo"), { path }).contains(QStringLiteral("792 x 612 pts")));
         const QString text = toolOutput(QStringLiteral("pdftotext"), { path, QStringLiteral("-") });
         EXPECT_TRUE(text.contains(QStringLiteral("Pág: %1 / %2").arg(pages - 1).arg(pages)));
         EXPECT_TRUE(text.contains(QStringLiteral("Pág: %1 / %1").arg(pages)));
