@@ -1,11 +1,12 @@
 // The preview's first page and its page painting over the sales listing of 100 and of all the rows
 // of a company database, in alternating rounds in one process:
 //   first page   from the end of preparation to the first page painted in a new preview window;
-//                large against small shows whether the window's work grows with the report
+//                large against small, on the process's CPU time, shows whether the window's work
+//                grows with the report
 //   from data    from the open data set to the first page painted, as the report run goes: the
 //                preview opens on the first prepared pages and prepares the rest afterwards
 //   page paint   one page of the listing drawn at 100 % where it was not drawn before, the cost of
-//                a page scrolled into view, as a median over pages across the report
+//                a page scrolled into view, as a median over pages across the report, in CPU time
 #include "bench_common.h"
 #include "engine.h"
 #include "listing.h"
@@ -34,6 +35,25 @@ double median(std::vector<double> values)
 
 double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
+// Wall time, and the process's CPU time, steadier on a machine shared with other work.
+struct Stopwatch {
+    QElapsedTimer wall;
+    double cpu = 0;
+    Stopwatch() { restart(); }
+    void restart()
+    {
+        wall.start();
+        cpu = cpuSeconds();
+    }
+    double wallMs() const { return msSince(wall); }
+    double cpuMs() const { return (cpuSeconds() - cpu) * 1e3; }
+};
+
+struct Times {
+    double wall = -1;
+    double cpu = -1;
+};
+
 ReportDefinition listing()
 {
     ReportDefinition definition = salesListing();
@@ -52,25 +72,25 @@ PreparedReport prepare(const Dataset& sales, int firstPages)
     return prepareReport(listing(), { { QStringLiteral("frxDBDataset1"), &sales } }, options).report;
 }
 
-// A maximized preview as the report run opens it, shown until its first page is painted; `ms`
-// receives the time from `start` to the end of that paint. Later work in the same turn of the
+// A maximized preview as the report run opens it, shown until its first page is painted; `times`
+// receives the times from `start` to the end of that paint. Later work in the same turn of the
 // event loop, after the page is on the screen, does not count.
 std::unique_ptr<PreviewWindow> showPreview(
-    ReportComponent& component, PreparedReport report, const QElapsedTimer& start, double& ms)
+    ReportComponent& component, PreparedReport report, const Stopwatch& start, Times& times)
 {
     auto window = std::make_unique<PreviewWindow>(component, std::move(report), PreviewHooks());
-    ms = -1;
+    times = {};
     PageView* view = window->view();
     QObject::connect(view, &PageView::painted, view, [&] {
-        if (ms < 0 && view->pagesPainted() > 0)
-            ms = msSince(start);
+        if (times.wall < 0 && view->pagesPainted() > 0)
+            times = { start.wallMs(), start.cpuMs() };
     });
     window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     window->setWindowState(Qt::WindowMaximized);
     window->show();
     QElapsedTimer deadline;
     deadline.start();
-    while (ms < 0 && deadline.elapsed() < 20000)
+    while (times.wall < 0 && deadline.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return window;
 }
@@ -83,7 +103,7 @@ void close(std::unique_ptr<PreviewWindow> window)
 }
 
 // Paints pages spread over the report, each where the view had not drawn it, and returns the
-// median milliseconds per page drawn.
+// median CPU milliseconds per page drawn.
 double pagePaintMs(PreviewWindow& window)
 {
     window.finishPreparation();
@@ -94,10 +114,9 @@ double pagePaintMs(PreviewWindow& window)
         window.goToPage(int(qint64(pages - 1) * i / std::max(1, samples - 1)));
         PageView* view = window.view();
         const int before = view->pagesPainted();
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch clock;
         view->viewport()->repaint();
-        const double ms = msSince(timer);
+        const double ms = clock.cpuMs();
         if (view->pagesPainted() > before)
             times.push_back(ms / (view->pagesPainted() - before));
     }
@@ -127,36 +146,38 @@ int main(int argc, char** argv)
     ReportComponent component;
     component.preview.settingsLocation = settings.filePath(QStringLiteral("vista-previa.ini"));
 
-    std::vector<double> firstSmall, firstLarge, fromData, prepareWhole, paint;
+    std::vector<double> firstSmall, firstLarge, firstSmallCpu, firstLargeCpu, fromData, prepareWhole, paint;
     int largePages = 0;
     for (int round = 0; round < rounds; ++round) {
         for (Dataset* sales : { &small, &large }) {
-            QElapsedTimer timer;
-            timer.start();
+            Stopwatch clock;
             PreparedReport report = prepare(*sales, 0);
             if (sales == &large)
-                prepareWhole.push_back(msSince(timer));
-            timer.restart();
-            double ms;
-            auto window = showPreview(component, std::move(report), timer, ms);
-            (sales == &small ? firstSmall : firstLarge).push_back(ms);
+                prepareWhole.push_back(clock.wallMs());
+            clock.restart();
+            Times times;
+            auto window = showPreview(component, std::move(report), clock, times);
+            (sales == &small ? firstSmall : firstLarge).push_back(times.wall);
+            (sales == &small ? firstSmallCpu : firstLargeCpu).push_back(times.cpu);
             if (sales == &large) {
                 largePages = window->report().pageCount();
                 paint.push_back(pagePaintMs(*window));
             }
             close(std::move(window));
         }
-        QElapsedTimer timer;
-        timer.start();
-        double ms;
-        auto window = showPreview(component, prepare(large, 2), timer, ms);
-        fromData.push_back(ms);
+        Stopwatch clock;
+        Times times;
+        auto window = showPreview(component, prepare(large, 2), clock, times);
+        fromData.push_back(times.wall);
         close(std::move(window));
     }
     std::printf("rows_small: %lld\nrows_large: %lld\npages_large: %d\n",
         static_cast<long long>(small.rowCount()), static_cast<long long>(large.rowCount()), largePages);
-    std::printf("first_page_small_ms: %.1f\nfirst_page_large_ms: %.1f\nfirst_page_large_vs_small: %.2f\n",
-        median(firstSmall), median(firstLarge), median(firstLarge) / median(firstSmall));
+    // The ratio on CPU time: the wall times also hold whatever else the machine was doing.
+    std::printf("first_page_small_ms: %.1f\nfirst_page_large_ms: %.1f\nfirst_page_small_cpu_ms: %.1f\n"
+                "first_page_large_cpu_ms: %.1f\nfirst_page_large_vs_small: %.2f\n",
+        median(firstSmall), median(firstLarge), median(firstSmallCpu), median(firstLargeCpu),
+        median(firstLargeCpu) / median(firstSmallCpu));
     std::printf("prepare_whole_large_ms: %.1f\nfirst_page_from_data_large_ms: %.1f\npage_paint_ms: %.1f\n",
         median(prepareWhole), median(fromData), median(paint));
     return 0;
