@@ -238,6 +238,10 @@ namespace {
 
         void compileBand(CompiledBand& b, const Scope& scope)
         {
+            // A hidden band still groups and adds up its rows; it only prints nothing.
+            b.height = b.band->visible ? b.band->height : 0;
+            if (!b.band->visible)
+                return;
             std::vector<bool> used(m_r.sources.size(), false);
             for (const ReportObject& o : b.band->objects) {
                 CompiledObject c;

@@ -30,6 +30,7 @@ struct CompiledObject {
 
 struct CompiledBand {
     const Band* band = nullptr;
+    double height = 0; // what it takes on the page: nothing when hidden
     int source = -1; // master data: the data source it runs over
     std::vector<CompiledObject> objects;
     std::vector<int> aggregates; // the aggregates it holds, by indexInHost

@@ -264,7 +264,7 @@ private:
         m_y = p.top;
         m_limit = p.height - p.bottom;
         if (p.pageFooter >= 0)
-            m_limit -= m_r.bands[std::size_t(p.pageFooter)].band->height;
+            m_limit -= m_r.bands[std::size_t(p.pageFooter)].height;
         m_hasContent = false;
         if (printHeader && p.pageHeader >= 0)
             record(p.pageHeader, m_y, true);
@@ -279,7 +279,7 @@ private:
     void endPage()
     {
         if (m_page->pageFooter >= 0) {
-            const double height = m_r.bands[std::size_t(m_page->pageFooter)].band->height;
+            const double height = m_r.bands[std::size_t(m_page->pageFooter)].height;
             record(m_page->pageFooter, m_page->height - m_page->bottom - height, false);
             reset(m_page->pageFooter);
         }
@@ -294,8 +294,8 @@ private:
 
     void place(int band, bool dataRow = false)
     {
-        const Band& b = *m_r.bands[std::size_t(band)].band;
-        if (m_hasContent && (b.startNewPage || m_y + b.height > m_limit + kTolerance)) {
+        const CompiledBand& b = m_r.bands[std::size_t(band)];
+        if (m_hasContent && (b.band->startNewPage || m_y + b.height > m_limit + kTolerance)) {
             endPage();
             beginPage(m_compiledPage, true);
         }
@@ -317,7 +317,7 @@ private:
             codec::putValue(m_body, aggregateValue(a));
         ++m_instances;
         if (advance)
-            m_y += b.band->height;
+            m_y += b.height;
     }
 
     CompiledReport& m_r; // owned by the prepared report, which outlives its paginator

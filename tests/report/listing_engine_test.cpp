@@ -140,6 +140,31 @@ TEST(Engine, BandsSetToDoSoStartAPageOrPrintAgainOnTheNext)
     EXPECT_EQ(column(last, kSubtotal), QStringList({ "183,915.00" }));
 }
 
+TEST(Engine, AHiddenBandStillGroupsAndTotalsButPrintsNothingAndTakesNoRoom)
+{
+    const auto sales = salesDataset({
+        { 1, "Norte", "Ana", "100.00", "19.00", "119.00" },
+        { 2, "Sur", "Beto", "200.00", "38.00", "238.00" },
+        { 2, "Sur", "Caro", "0.50", "0.10", "0.60" },
+    });
+    ReportDefinition hidden = salesListing();
+    for (Band& b : hidden.pages.front().bands) {
+        if (b.kind == BandKind::GroupHeader)
+            b.visible = false;
+    }
+    const auto shown = textsOf(prepareListing(*sales).report.page(0));
+    const auto texts = textsOf(prepareListing(*sales, kEnUs, hidden).report.page(0));
+    // The header's channel names are gone; the footers still close each channel with its totals.
+    EXPECT_EQ(countText(shown, "Sur"), 2);
+    EXPECT_EQ(countText(texts, "Sur"), 1);
+    EXPECT_EQ(column(texts, kGroupTotal), QStringList({ "119.00", "238.60" }));
+    // The first row moves up by the header's height.
+    const Placed* before = findText(shown, "Ana");
+    const Placed* after = findText(texts, "Ana");
+    ASSERT_TRUE(before && after);
+    EXPECT_NEAR(before->top - after->top, 22.67718 / kUnitsPerMm, 0.01);
+}
+
 TEST(Listing, TotalsUseTheLocaleWhileAmountsKeepTheirDisplayFormat)
 {
     const auto sales = salesDataset({
