@@ -2,6 +2,7 @@
 #include "batch.h"
 
 #include <QGuiApplication>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -20,6 +21,11 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& text)
 int main(int argc, char** argv)
 {
     using namespace quelvar::batch;
+    // Some launchers hand their children a mask that blocks nearly every signal; a scheduler's
+    // request to stop (SIGTERM, SIGINT) must reach this program all the same.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

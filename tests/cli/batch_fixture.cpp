@@ -1,10 +1,8 @@
 #include "batch_fixture.h"
 
+#include "ansi.h"
 #include "company_database.h"
-#include "demo_installation.h"
-#include "sales_query.h"
-#include "sales_report.h"
-#include "tfdm.h"
+#include "dates.h"
 
 #include <QFile>
 #include <QProcess>
@@ -45,22 +43,39 @@ namespace {
 void BatchTest::SetUpTestSuite()
 {
     QLocale::setDefault(kSpanish);
+    // Made and read by programs of their own, so that this process opens no Firebird file that the
+    // programs it starts would inherit.
     s_installation = std::make_unique<QTemporaryDir>();
-    demo::writeInstallation(installation(), 40, QDate::currentDate());
+    QProcess demo;
+    demo.start(QStringLiteral(QUELVAR_DEMO_PROGRAM), { installation(), QStringLiteral("40") });
+    ASSERT_TRUE(demo.waitForFinished(300000) && demo.exitCode() == 0)
+        << demo.readAllStandardError().toStdString();
 
-    Tfdm fdm;
-    connectCompany(fdm.Quelvar, installation(), QStringLiteral("001"), QStringLiteral("ANA"), kPassword);
-    Dataset sales(salesRecordFields());
-    s_rows.count = querySales(sales, fdm.Quelvar,
-        { QStringLiteral("0"), QStringLiteral("999999"), firstDay(), lastDay(), false }, kSpanish);
-    const int channel = sales.fieldIndex(u"NOMCAN");
-    const int client = sales.fieldIndex(u"NOMBRE");
-    for (qsizetype row = 0; row < sales.rowCount(); ++row) {
-        if (!s_rows.channels.contains(sales.text(row, channel)))
-            s_rows.channels << sales.text(row, channel);
-        const QString name = sales.text(row, client);
-        if (s_rows.clientWithEnye.isEmpty() && name.contains(u'ñ', Qt::CaseInsensitive))
-            s_rows.clientWithEnye = name;
+    const QString call
+        = QStringLiteral("from rep_ventas_canal(8,0,999999,'%1','%2', 'N','N',0);\n")
+              .arg(formatShortDate(firstDay(), kSpanish), formatShortDate(lastDay(), kSpanish));
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"),
+        { QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("ANA"), QStringLiteral("-password"),
+            QStringLiteral("cualquiera"), installation() + QStringLiteral("/datos/001/quelvar.fdb") });
+    isql.write(("set list on;\nselect count(*) as filas " + call + "select distinct nomcan " + call
+        + "select nombre " + call)
+                   .toUtf8());
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(120000) && isql.exitCode() == 0)
+        << isql.readAllStandardError().toStdString();
+    // "NAME   value" lines, the text in the database's Windows-1252.
+    static const QRegularExpression field(QStringLiteral("^(FILAS|NOMCAN|NOMBRE) +(.*)$"));
+    for (const QString& line : fromAnsi(isql.readAllStandardOutput()).split(u'\n')) {
+        const QRegularExpressionMatch m = field.match(line.trimmed());
+        if (!m.hasMatch())
+            continue;
+        if (m.captured(1) == u"FILAS")
+            s_rows.count = m.captured(2).toLongLong();
+        else if (m.captured(1) == u"NOMCAN")
+            s_rows.channels << m.captured(2);
+        else if (s_rows.clientWithEnye.isEmpty() && m.captured(2).contains(u'ñ', Qt::CaseInsensitive))
+            s_rows.clientWithEnye = m.captured(2);
     }
 }
 
@@ -76,6 +91,11 @@ QProcessEnvironment BatchTest::environment()
     env.insert(QStringLiteral("LANG"), QStringLiteral("es_CO.UTF-8"));
     env.remove(QStringLiteral("LC_ALL"));
     env.remove(QStringLiteral("QUELVAR_SMTP_CLAVE"));
+    // Under AddressSanitizer: this toolchain's leak check crashes at the end of a program whose
+    // Firebird engine has unloaded its plugins (it reads their thread-local blocks after they are
+    // gone), so the programs started here keep the address and undefined-behaviour checks only.
+    if (const QString asan = env.value(QStringLiteral("ASAN_OPTIONS")); !asan.isEmpty())
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral(":detect_leaks=0"));
     return env;
 }
 

@@ -23,6 +23,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QThread>
 #include <iostream>
 
 namespace quelvar::testing {
@@ -391,8 +392,11 @@ namespace {
         const auto salted = qScopeGuard([] { QHashSeed::resetRandomGlobalSeed(); });
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("QT_HASH_SEED"), QStringLiteral("0"));
-        // The footer prints the minute of the run: a pair of runs that straddles one is tried again.
+        // The footer prints the minute of the run: both runs start early in a minute, and a pair that
+        // straddles one all the same is tried again.
         for (int attempt = 0; attempt < 3; ++attempt) {
+            if (const int second = QTime::currentTime().second(); second > 40)
+                QThread::msleep((61 - second) * 1000);
             const QString minute = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm"));
             const BatchResult r = run(demoArguments() + extra, env);
             ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
