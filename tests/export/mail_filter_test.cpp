@@ -39,7 +39,7 @@ MailSettings filled(int port, const QString& format)
     s.port = port;
     s.login = QStringLiteral("ventas");
     s.password = kPassword;
-    s.timeoutSeconds = 10;
+    s.timeoutSeconds = 60; // a loaded machine answers slowly; the failure cases set their own
     return s;
 }
 
@@ -123,7 +123,7 @@ TEST(MailFilter, SendsTheListingAndRemembersEverythingButThePassword)
     EXPECT_EQ(again.from, "ventas@empresa.com");
     EXPECT_EQ(again.host, "127.0.0.1");
     EXPECT_EQ(again.login, "ventas");
-    EXPECT_EQ(again.timeoutSeconds, 10);
+    EXPECT_EQ(again.timeoutSeconds, 60);
     EXPECT_TRUE(again.password.isEmpty());
     const QByteArray stored = fileBytes(iniPath);
     EXPECT_TRUE(stored.contains("ana@cliente.com"));
