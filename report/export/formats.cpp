@@ -25,8 +25,8 @@ const std::vector<const ExportFormat*>& exportFormats()
     static const XlsxFormat xlsx;
     static const HtmlFormat html;
     static const PdfFormat pdf;
-    static const std::vector<const ExportFormat*> formats { &odt, &ods, &prn, &csv, &txt, &rtf, &xml, &xlsx, &html,
-        &pdf };
+    static const std::vector<const ExportFormat*> formats { &odt, &ods, &prn, &csv, &txt, &rtf, &xml, &xlsx,
+        &html, &pdf };
     return formats;
 }
 
