@@ -106,6 +106,16 @@ bool FileExportFilter::run(const ExportContext& context)
         QStringLiteral("Cancelar"), 0, int(job.pages.size()), context.parent);
     progress.setWindowTitle(QStringLiteral("Exportar"));
     progress.setAccessibleName(QStringLiteral("Progreso de la exportación"));
+    followExport(progress, job);
+    const bool written = m_format.write(job);
+    progress.reset();
+    if (written)
+        context.settings.setValue(kFolderKey, QFileInfo(job.fileName).absolutePath());
+    return written;
+}
+
+void followExport(QProgressDialog& progress, ExportJob& job)
+{
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     job.progress = [&progress](int done, int total) {
@@ -113,11 +123,6 @@ bool FileExportFilter::run(const ExportContext& context)
         progress.setValue(done);
         return !progress.wasCanceled();
     };
-    const bool written = m_format.write(job);
-    progress.reset();
-    if (written)
-        context.settings.setValue(kFolderKey, QFileInfo(job.fileName).absolutePath());
-    return written;
 }
 
 bool askExportSettings(const ExportFormat& format, ExportSettings& settings, QWidget* parent)

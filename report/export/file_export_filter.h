@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QProgressDialog;
+
 namespace quelvar::report {
 
 /// What the user chose in a format's dialog.
@@ -35,6 +37,9 @@ private:
 /// The options of `format` as the user chose them last, kept under "Export/<id>" in `settings`,
 /// with the defaults for those never chosen.
 QVariantMap storedExportOptions(const ExportFormat& format, QSettings& settings);
+
+/// Makes `progress` window-modal, shown after half a second, following and cancelling `job`.
+void followExport(QProgressDialog& progress, ExportJob& job);
 
 /// The standard dialog: file name with a button to browse, pages, and the format's options.
 bool askExportSettings(const ExportFormat& format, ExportSettings& settings, QWidget* parent);

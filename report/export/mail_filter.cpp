@@ -146,13 +146,7 @@ bool MailExportFilter::run(const ExportContext& context)
         int(job.pages.size()), context.parent);
     progress.setWindowTitle(kTitle);
     progress.setAccessibleName(QStringLiteral("Progreso del envío"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    job.progress = [&progress](int done, int total) {
-        progress.setMaximum(total);
-        progress.setValue(done);
-        return !progress.wasCanceled();
-    };
+    followExport(progress, job);
     if (!format->write(job))
         return false;
 
