@@ -99,6 +99,15 @@ QString convertWithLibreOffice(const QString& path, const QString& format, const
     return QFile::exists(converted) ? converted : QString();
 }
 
+QString existingTarget(const QString& dir, const report::ExportFormat& format)
+{
+    const QString path = QDir(dir).filePath(QStringLiteral("ventas.") + format.extension());
+    QFile old(path);
+    if (!old.open(QIODevice::WriteOnly) || old.write("lo que había") < 0)
+        return {};
+    return path;
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);

@@ -34,6 +34,9 @@ bool haveTool(const QString& program);
 /// LibreOffice headless converts `path` into `format` ("csv", "txt", "pdf"...) in `outDir` and
 /// returns the converted file's path, or an empty string when it failed.
 QString convertWithLibreOffice(const QString& path, const QString& format, const QString& outDir);
+/// "ventas.<extension>" in `dir`, already holding "lo que había", for checking that a failed export
+/// leaves it alone; empty when it could not be written.
+QString existingTarget(const QString& dir, const report::ExportFormat& format);
 /// The bytes of a file, for checking that a failed export left it alone.
 QByteArray fileBytes(const QString& path);
 

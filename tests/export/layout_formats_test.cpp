@@ -181,11 +181,8 @@ TEST(LayoutFormats, ACancelledExportLeavesTheExistingFileAsItWas)
     for (const ExportFormat* format : kFormats) {
         SCOPED_TRACE(format->id().toStdString());
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("ventas.") + format->extension());
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("lo que había");
-        old.close();
+        const QString path = existingTarget(dir.path(), *format);
+        ASSERT_FALSE(path.isEmpty());
         ExportJob job = exportJob(*format, path);
         std::vector<int> asked;
         job.progress = [&](int done, int) {
@@ -205,11 +202,8 @@ TEST(LayoutFormats, AFullDiskKeepsTheExistingFileWithTheSystemsReason)
     for (const ExportFormat* format : kFormats) {
         SCOPED_TRACE(format->id().toStdString());
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("ventas.") + format->extension());
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("lo que había");
-        old.close();
+        const QString path = existingTarget(dir.path(), *format);
+        ASSERT_FALSE(path.isEmpty());
         const ExportJob job = exportJob(*format, path);
         try {
             FileSizeLimit limit(4096);

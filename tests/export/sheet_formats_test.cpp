@@ -365,11 +365,8 @@ TEST(SheetExports, ACancelledOrFailedExportLeavesTheExistingFile)
     for (const ExportFormat* format : sheetFormats()) {
         SCOPED_TRACE(format->id().toStdString());
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("ventas.") + format->extension());
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("lo que había");
-        old.close();
+        const QString path = existingTarget(dir.path(), *format);
+        ASSERT_FALSE(path.isEmpty());
 
         // Cancelled while the columns are measured, and while the second page is written.
         for (int stop : { 1, 4 }) {

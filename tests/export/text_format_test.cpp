@@ -232,11 +232,8 @@ TEST(TextFormats, CancelOrAFullDiskLeavesTheExistingFileAsItWas)
     for (const ExportFormat* format : std::initializer_list<const ExportFormat*> { &prn, &txt }) {
         SCOPED_TRACE(format->id().toStdString());
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("ventas.") + format->extension());
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("lo que había");
-        old.close();
+        const QString path = existingTarget(dir.path(), *format);
+        ASSERT_FALSE(path.isEmpty());
         const QStringList only { QFileInfo(path).fileName() };
 
         ExportJob job = exportJob(*format, path);
