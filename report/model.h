@@ -66,10 +66,59 @@ struct DisplayFormat {
     bool operator==(const DisplayFormat&) const = default;
 };
 
-enum class ObjectKind { Text, Line };
+enum class ObjectKind { Text, Line, Barcode, RichText, CrossTab };
 
-/// A text object or a line object, placed relative to the top-left corner of its band. A line
-/// runs from (left, top) to (left + width, top + height).
+enum class Symbology { Code128, Code39, Ean13, Ean8, UpcA, Interleaved2of5, QrCode, DataMatrix, Pdf417 };
+
+/// What a barcode object encodes comes from its lines (or its bound field) as a text object's
+/// text does; this is how it prints.
+struct BarcodeSettings {
+    Symbology symbology = Symbology::Code128;
+    bool showText = true; ///< the human-readable text under the bars
+    int rotation = 0; ///< 0, 90, 180 or 270 degrees, counter-clockwise
+    Color color; ///< bars and text
+    bool operator==(const BarcodeSettings&) const = default;
+};
+
+enum class CrossFunction { Sum, Count, Average, Minimum, Maximum };
+
+/// One value shown in every cell of a cross-tab: an expression over the rows of the cell.
+struct CrossValue {
+    QString expression;
+    CrossFunction function = CrossFunction::Sum;
+    DisplayFormat format;
+    bool operator==(const CrossValue&) const = default;
+};
+
+/// How one kind of cross-tab cell looks.
+struct CellStyle {
+    Font font;
+    Color fill = Color::none();
+    HAlign hAlign = HAlign::Left;
+    bool operator==(const CellStyle&) const = default;
+};
+
+/// A table built from every row of a data set: one line per distinct row key, one column per
+/// distinct column key, and in each cell the values aggregated over the rows with those keys.
+struct CrossTab {
+    QString dataset;
+    QStringList rowKeys; ///< expressions, outermost first
+    QStringList columnKeys; ///< expressions, outermost first
+    std::vector<CrossValue> values;
+    bool totalColumn = true; ///< each line's total, at the right end
+    bool totalRow = true; ///< each column's total, at the bottom; with both, the grand total
+    double rowHeight = 18; ///< units
+    double cellWidth = 80; ///< units, for a column without a width of its own
+    std::vector<double> columnWidths; ///< units: the row-key columns, then the value columns
+    CellStyle header; ///< column titles and row keys
+    CellStyle cell;
+    CellStyle total;
+    Frame grid; ///< the lines between cells; `any()` false draws none
+    bool operator==(const CrossTab&) const = default;
+};
+
+/// An object placed relative to the top-left corner of its band. A line runs from (left, top) to
+/// (left + width, top + height); the other kinds fill their box.
 struct ReportObject {
     ObjectKind kind = ObjectKind::Text;
     QString name;
@@ -78,7 +127,7 @@ struct ReportObject {
     double width = 0;
     double height = 0;
 
-    // Text objects.
+    // Text objects; barcodes and rich texts use what applies to them.
     QStringList lines;
     Font font;
     Color fill = Color::none();
@@ -99,6 +148,11 @@ struct ReportObject {
     Color lineColor;
     double lineWidth = 1;
     LineStyle lineStyle = LineStyle::Solid;
+
+    BarcodeSettings barcode;
+    /// Rich-text objects: the RTF or HTML source as stored; brackets are filled as in `lines`.
+    QString richText;
+    CrossTab crossTab;
 
     bool operator==(const ReportObject&) const = default;
 };

@@ -69,6 +69,26 @@ inline constexpr std::array kFormatKinds {
     Word<DisplayFormat::Kind> { DisplayFormat::Kind::DateTime, u"date-time" },
 };
 
+inline constexpr std::array kSymbologies {
+    Word<Symbology> { Symbology::Code128, u"code128" },
+    Word<Symbology> { Symbology::Code39, u"code39" },
+    Word<Symbology> { Symbology::Ean13, u"ean13" },
+    Word<Symbology> { Symbology::Ean8, u"ean8" },
+    Word<Symbology> { Symbology::UpcA, u"upc-a" },
+    Word<Symbology> { Symbology::Interleaved2of5, u"interleaved-2-of-5" },
+    Word<Symbology> { Symbology::QrCode, u"qr-code" },
+    Word<Symbology> { Symbology::DataMatrix, u"data-matrix" },
+    Word<Symbology> { Symbology::Pdf417, u"pdf417" },
+};
+
+inline constexpr std::array kCrossFunctions {
+    Word<CrossFunction> { CrossFunction::Sum, u"sum" },
+    Word<CrossFunction> { CrossFunction::Count, u"count" },
+    Word<CrossFunction> { CrossFunction::Average, u"average" },
+    Word<CrossFunction> { CrossFunction::Minimum, u"minimum" },
+    Word<CrossFunction> { CrossFunction::Maximum, u"maximum" },
+};
+
 template <class E, std::size_t N> QStringView wordOf(const std::array<Word<E>, N>& words, E value)
 {
     for (const auto& w : words) {

@@ -319,16 +319,10 @@ namespace {
             Attrs(*this).done();
             QStringView name;
             while (nextChild(name)) {
-                if (name != u"line") {
+                if (name == u"line")
+                    lines.append(readCodedText());
+                else
                     unknown(name);
-                    continue;
-                }
-                Attrs a(*this);
-                QString coded;
-                const bool isCoded = a.text(u"text", coded);
-                a.done();
-                QString text = readText();
-                lines.append(isCoded ? coded : text);
             }
         }
 
@@ -448,6 +442,12 @@ namespace {
                     readTextObject(b);
                 else if (name == u"line-object")
                     readLineObject(b);
+                else if (name == u"barcode-object")
+                    readBarcodeObject(b);
+                else if (name == u"rich-text-object")
+                    readRichTextObject(b);
+                else if (name == u"cross-tab-object")
+                    readCrossTabObject(b);
                 else
                     unknown(name);
             }
@@ -496,26 +496,172 @@ namespace {
             a.done();
             QStringView name;
             while (nextChild(name)) {
-                if (name == u"font") {
-                    readFont(o.font);
-                } else if (name == u"frame") {
+                if (!readTextPart(name, o))
+                    unknown(name);
+            }
+        }
+
+        // The children a text object and a barcode share; false when `name` is none of them.
+        bool readTextPart(QStringView name, ReportObject& o)
+        {
+            if (name == u"font")
+                readFont(o.font);
+            else if (name == u"frame")
+                readFrame(o.frame);
+            else if (name == u"display-format")
+                readDisplayFormat(o.displayFormat);
+            else if (name == u"line")
+                o.lines.append(readCodedText());
+            else
+                return false;
+            return true;
+        }
+
+        void readDisplayFormat(DisplayFormat& format)
+        {
+            Attrs f(*this);
+            f.word(u"kind", names::kFormatKinds, format.kind);
+            f.text(u"format", format.format);
+            f.done();
+            leaf();
+        }
+
+        // Element text, or the `text` attribute that carries what XML could not.
+        QString readCodedText()
+        {
+            Attrs a(*this);
+            QString coded;
+            const bool isCoded = a.text(u"text", coded);
+            a.done();
+            QString text = readText();
+            return isCoded ? coded : text;
+        }
+
+        void readBarcodeObject(Band& band)
+        {
+            band.objects.emplace_back();
+            ReportObject& o = band.objects.back();
+            o.kind = ObjectKind::Barcode;
+            Attrs a(*this);
+            readGeometry(a, o);
+            a.word(u"symbology", names::kSymbologies, o.barcode.symbology);
+            a.flag(u"show-text", o.barcode.showText);
+            int rotation = o.barcode.rotation;
+            a.integer(u"rotation", rotation, 0, 270);
+            if (rotation % 90 == 0)
+                o.barcode.rotation = rotation;
+            else
+                problem(QStringLiteral("valor no válido en «rotation»: «%1»").arg(rotation));
+            a.color(u"color", o.barcode.color);
+            a.color(u"fill", o.fill);
+            a.flag(u"expressions", o.expressions);
+            a.text(u"dataset", o.dataset);
+            a.text(u"field", o.field);
+            a.done();
+            QStringView name;
+            while (nextChild(name)) {
+                if (!readTextPart(name, o))
+                    unknown(name);
+            }
+        }
+
+        void readRichTextObject(Band& band)
+        {
+            band.objects.emplace_back();
+            ReportObject& o = band.objects.back();
+            o.kind = ObjectKind::RichText;
+            Attrs a(*this);
+            readGeometry(a, o);
+            a.color(u"fill", o.fill);
+            a.flag(u"expressions", o.expressions);
+            a.number(u"gap-x", o.gapX, 0, 1000);
+            a.number(u"gap-y", o.gapY, 0, 1000);
+            a.done();
+            QStringView name;
+            while (nextChild(name)) {
+                if (name == u"frame")
                     readFrame(o.frame);
-                } else if (name == u"display-format") {
-                    Attrs f(*this);
-                    f.word(u"kind", names::kFormatKinds, o.displayFormat.kind);
-                    f.text(u"format", o.displayFormat.format);
-                    f.done();
+                else if (name == u"source")
+                    o.richText = readCodedText();
+                else
+                    unknown(name);
+            }
+        }
+
+        void readCrossTabObject(Band& band)
+        {
+            band.objects.emplace_back();
+            ReportObject& o = band.objects.back();
+            o.kind = ObjectKind::CrossTab;
+            CrossTab& x = o.crossTab;
+            Attrs a(*this);
+            readGeometry(a, o);
+            a.text(u"dataset", x.dataset);
+            a.flag(u"total-column", x.totalColumn);
+            a.flag(u"total-row", x.totalRow);
+            a.number(u"row-height", x.rowHeight, 1, kMaxUnits);
+            a.number(u"cell-width", x.cellWidth, 1, kMaxUnits);
+            a.done();
+            QStringView name;
+            while (nextChild(name)) {
+                if (name == u"row-key" || name == u"column-key") {
+                    Attrs k(*this);
+                    QString expression;
+                    k.text(u"expression", expression);
+                    k.done();
                     leaf();
-                } else if (name == u"line") {
-                    Attrs l(*this);
-                    QString coded;
-                    const bool isCoded = l.text(u"text", coded);
-                    l.done();
-                    QString text = readText();
-                    o.lines.append(isCoded ? coded : text);
+                    (name == u"row-key" ? x.rowKeys : x.columnKeys).append(expression);
+                } else if (name == u"value") {
+                    readCrossValue(x);
+                } else if (name == u"column-width") {
+                    Attrs w(*this);
+                    double width = x.cellWidth;
+                    w.number(u"units", width, 0, kMaxUnits);
+                    w.done();
+                    leaf();
+                    x.columnWidths.push_back(width);
+                } else if (name == u"header-style") {
+                    readCellStyle(x.header);
+                } else if (name == u"cell-style") {
+                    readCellStyle(x.cell);
+                } else if (name == u"total-style") {
+                    readCellStyle(x.total);
+                } else if (name == u"grid") {
+                    readFrame(x.grid);
                 } else {
                     unknown(name);
                 }
+            }
+        }
+
+        void readCrossValue(CrossTab& x)
+        {
+            CrossValue& v = x.values.emplace_back();
+            Attrs a(*this);
+            a.text(u"expression", v.expression);
+            a.word(u"function", names::kCrossFunctions, v.function);
+            a.done();
+            QStringView name;
+            while (nextChild(name)) {
+                if (name == u"display-format")
+                    readDisplayFormat(v.format);
+                else
+                    unknown(name);
+            }
+        }
+
+        void readCellStyle(CellStyle& style)
+        {
+            Attrs a(*this);
+            a.color(u"fill", style.fill);
+            a.word(u"h-align", names::kHAligns, style.hAlign);
+            a.done();
+            QStringView name;
+            while (nextChild(name)) {
+                if (name == u"font")
+                    readFont(style.font);
+                else
+                    unknown(name);
             }
         }
 

@@ -153,14 +153,19 @@ namespace {
 
         void writeLines(const QStringList& lines)
         {
-            for (const QString& line : lines) {
-                start(u"line");
-                if (survives(line, true))
-                    m_xml.writeCharacters(line);
-                else
-                    attr(u"text.utf16", utf16Hex(line));
-                m_xml.writeEndElement();
-            }
+            for (const QString& line : lines)
+                writeCodedText(u"line", line);
+        }
+
+        // Element text, or the hex of its UTF-16 code units when XML would not carry it.
+        void writeCodedText(QStringView element, const QString& value)
+        {
+            start(element);
+            if (survives(value, true))
+                m_xml.writeCharacters(value);
+            else
+                attr(u"text.utf16", utf16Hex(value));
+            m_xml.writeEndElement();
         }
 
         void writeSettings(const ReportSettings& s)
@@ -216,21 +221,50 @@ namespace {
 
         void writeObject(const ReportObject& o)
         {
-            const ReportObject d;
-            const bool isText = o.kind == ObjectKind::Text;
-            start(isText ? u"text-object" : u"line-object");
+            switch (o.kind) {
+            case ObjectKind::Text:
+                writeTextObject(o);
+                break;
+            case ObjectKind::Line:
+                writeLineObject(o);
+                break;
+            case ObjectKind::Barcode:
+                writeBarcodeObject(o);
+                break;
+            case ObjectKind::RichText:
+                writeRichTextObject(o);
+                break;
+            case ObjectKind::CrossTab:
+                writeCrossTabObject(o);
+                break;
+            }
+        }
+
+        void writeGeometry(const ReportObject& o)
+        {
             text(u"name", o.name);
             attr(u"left", number(o.left));
             attr(u"top", number(o.top));
             attr(u"width", number(o.width));
             attr(u"height", number(o.height));
-            if (!isText) {
-                colorIf(u"color", o.lineColor, d.lineColor);
-                numberIf(u"thickness", o.lineWidth, d.lineWidth);
-                wordIf(u"style", names::kLineStyles, o.lineStyle, d.lineStyle);
-                m_xml.writeEndElement();
-                return;
-            }
+        }
+
+        void writeLineObject(const ReportObject& o)
+        {
+            const ReportObject d;
+            start(u"line-object");
+            writeGeometry(o);
+            colorIf(u"color", o.lineColor, d.lineColor);
+            numberIf(u"thickness", o.lineWidth, d.lineWidth);
+            wordIf(u"style", names::kLineStyles, o.lineStyle, d.lineStyle);
+            m_xml.writeEndElement();
+        }
+
+        void writeTextObject(const ReportObject& o)
+        {
+            const ReportObject d;
+            start(u"text-object");
+            writeGeometry(o);
             colorIf(u"fill", o.fill, d.fill);
             wordIf(u"h-align", names::kHAligns, o.hAlign, d.hAlign);
             wordIf(u"v-align", names::kVAligns, o.vAlign, d.vAlign);
@@ -242,38 +276,140 @@ namespace {
             numberIf(u"gap-y", o.gapY, d.gapY);
             textIf(u"dataset", o.dataset);
             textIf(u"field", o.field);
-            if (!(o.font == d.font)) {
-                const Font& f = o.font;
-                start(u"font");
-                text(u"family", f.family);
-                attr(u"size-px", QString::number(f.pixelHeight));
-                flagIf(u"bold", f.bold, false);
-                flagIf(u"italic", f.italic, false);
-                flagIf(u"underline", f.underline, false);
-                flagIf(u"strike-out", f.strikeOut, false);
-                colorIf(u"color", f.color, d.font.color);
-                wordIf(u"charset", names::kCharsets, f.charset, d.font.charset);
+            writeTextParts(o);
+            m_xml.writeEndElement();
+        }
+
+        void writeBarcodeObject(const ReportObject& o)
+        {
+            const ReportObject d;
+            start(u"barcode-object");
+            writeGeometry(o);
+            attr(u"symbology", names::wordOf(names::kSymbologies, o.barcode.symbology).toString());
+            flagIf(u"show-text", o.barcode.showText, d.barcode.showText);
+            numberIf(u"rotation", o.barcode.rotation, d.barcode.rotation);
+            colorIf(u"color", o.barcode.color, d.barcode.color);
+            colorIf(u"fill", o.fill, d.fill);
+            flagIf(u"expressions", o.expressions, d.expressions);
+            textIf(u"dataset", o.dataset);
+            textIf(u"field", o.field);
+            writeTextParts(o);
+            m_xml.writeEndElement();
+        }
+
+        void writeRichTextObject(const ReportObject& o)
+        {
+            const ReportObject d;
+            start(u"rich-text-object");
+            writeGeometry(o);
+            colorIf(u"fill", o.fill, d.fill);
+            flagIf(u"expressions", o.expressions, d.expressions);
+            numberIf(u"gap-x", o.gapX, d.gapX);
+            numberIf(u"gap-y", o.gapY, d.gapY);
+            writeFrame(u"frame", o.frame, d.frame);
+            writeCodedText(u"source", o.richText);
+            m_xml.writeEndElement();
+        }
+
+        void writeCrossTabObject(const ReportObject& o)
+        {
+            const CrossTab& x = o.crossTab;
+            const CrossTab d;
+            start(u"cross-tab-object");
+            writeGeometry(o);
+            textIf(u"dataset", x.dataset);
+            flagIf(u"total-column", x.totalColumn, d.totalColumn);
+            flagIf(u"total-row", x.totalRow, d.totalRow);
+            numberIf(u"row-height", x.rowHeight, d.rowHeight);
+            numberIf(u"cell-width", x.cellWidth, d.cellWidth);
+            for (const QString& key : x.rowKeys) {
+                start(u"row-key");
+                text(u"expression", key);
                 m_xml.writeEndElement();
             }
-            if (!(o.frame == d.frame)) {
-                const Frame& f = o.frame;
-                start(u"frame");
-                flagIf(u"left", f.left, false);
-                flagIf(u"top", f.top, false);
-                flagIf(u"right", f.right, false);
-                flagIf(u"bottom", f.bottom, false);
-                numberIf(u"thickness", f.width, d.frame.width);
-                colorIf(u"color", f.color, d.frame.color);
-                wordIf(u"style", names::kLineStyles, f.style, d.frame.style);
+            for (const QString& key : x.columnKeys) {
+                start(u"column-key");
+                text(u"expression", key);
                 m_xml.writeEndElement();
             }
-            if (!(o.displayFormat == d.displayFormat)) {
-                start(u"display-format");
-                attr(u"kind", names::wordOf(names::kFormatKinds, o.displayFormat.kind).toString());
-                text(u"format", o.displayFormat.format);
+            for (const CrossValue& v : x.values) {
+                start(u"value");
+                text(u"expression", v.expression);
+                wordIf(u"function", names::kCrossFunctions, v.function, CrossValue().function);
+                writeDisplayFormat(v.format);
                 m_xml.writeEndElement();
             }
+            for (const double width : x.columnWidths) {
+                start(u"column-width");
+                attr(u"units", number(width));
+                m_xml.writeEndElement();
+            }
+            writeCellStyle(u"header-style", x.header, d.header);
+            writeCellStyle(u"cell-style", x.cell, d.cell);
+            writeCellStyle(u"total-style", x.total, d.total);
+            writeFrame(u"grid", x.grid, d.grid);
+            m_xml.writeEndElement();
+        }
+
+        void writeCellStyle(QStringView element, const CellStyle& style, const CellStyle& fallback)
+        {
+            if (style == fallback)
+                return;
+            start(element);
+            colorIf(u"fill", style.fill, fallback.fill);
+            wordIf(u"h-align", names::kHAligns, style.hAlign, fallback.hAlign);
+            writeFont(style.font, fallback.font);
+            m_xml.writeEndElement();
+        }
+
+        // Font, frame, display format and lines, as a text object and a barcode have them.
+        void writeTextParts(const ReportObject& o)
+        {
+            const ReportObject d;
+            writeFont(o.font, d.font);
+            writeFrame(u"frame", o.frame, d.frame);
+            writeDisplayFormat(o.displayFormat);
             writeLines(o.lines);
+        }
+
+        void writeFont(const Font& f, const Font& fallback)
+        {
+            if (f == fallback)
+                return;
+            start(u"font");
+            text(u"family", f.family);
+            attr(u"size-px", QString::number(f.pixelHeight));
+            flagIf(u"bold", f.bold, false);
+            flagIf(u"italic", f.italic, false);
+            flagIf(u"underline", f.underline, false);
+            flagIf(u"strike-out", f.strikeOut, false);
+            colorIf(u"color", f.color, fallback.color);
+            wordIf(u"charset", names::kCharsets, f.charset, fallback.charset);
+            m_xml.writeEndElement();
+        }
+
+        void writeFrame(QStringView element, const Frame& f, const Frame& fallback)
+        {
+            if (f == fallback)
+                return;
+            start(element);
+            flagIf(u"left", f.left, false);
+            flagIf(u"top", f.top, false);
+            flagIf(u"right", f.right, false);
+            flagIf(u"bottom", f.bottom, false);
+            numberIf(u"thickness", f.width, fallback.width);
+            colorIf(u"color", f.color, fallback.color);
+            wordIf(u"style", names::kLineStyles, f.style, fallback.style);
+            m_xml.writeEndElement();
+        }
+
+        void writeDisplayFormat(const DisplayFormat& format)
+        {
+            if (format == DisplayFormat())
+                return;
+            start(u"display-format");
+            attr(u"kind", names::wordOf(names::kFormatKinds, format.kind).toString());
+            text(u"format", format.format);
             m_xml.writeEndElement();
         }
 

@@ -91,11 +91,6 @@ QProcessEnvironment BatchTest::environment()
     env.insert(QStringLiteral("LANG"), QStringLiteral("es_CO.UTF-8"));
     env.remove(QStringLiteral("LC_ALL"));
     env.remove(QStringLiteral("QUELVAR_SMTP_CLAVE"));
-    // Under AddressSanitizer: this toolchain's leak check crashes at the end of a program whose
-    // Firebird engine has unloaded its plugins (it reads their thread-local blocks after they are
-    // gone), so the programs started here keep the address and undefined-behaviour checks only.
-    if (const QString asan = env.value(QStringLiteral("ASAN_OPTIONS")); !asan.isEmpty())
-        env.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral(":detect_leaks=0"));
     return env;
 }
 

@@ -50,6 +50,42 @@ ReportDefinition everythingSet()
     l.lineColor = Color::fromRgb(0xFF0000);
     l.lineWidth = 0.5;
     l.lineStyle = LineStyle::Dot;
+    ReportObject code;
+    code.kind = ObjectKind::Barcode;
+    code.name = "Codigo";
+    code.width = 200;
+    code.height = 60;
+    code.lines = { "[frxDBDataset1.\"NIT\"]" };
+    code.barcode = { Symbology::Pdf417, false, 270, Color::fromRgb(0x000080) };
+    code.fill = Color::fromRgb(0xFFFFFF);
+    code.font.pixelHeight = 9;
+    ReportObject rich;
+    rich.kind = ObjectKind::RichText;
+    rich.name = "Nota";
+    rich.richText
+        = QString("{\\rtf1\\ansi {\\b Total:} [SUM(<frxDBDataset1.\"TOTAL\">)]\\par\r\n}") + QChar(3);
+    rich.frame.bottom = true;
+    rich.gapX = 4;
+    ReportObject cross;
+    cross.kind = ObjectKind::CrossTab;
+    cross.name = "PorDia";
+    CrossTab& x = cross.crossTab;
+    x.dataset = "frxDBDataset1";
+    x.rowKeys = { "<frxDBDataset1.\"CANAL\">", "<frxDBDataset1.\"NOMBRE\">" };
+    x.columnKeys = { "DAYOF(<frxDBDataset1.\"FECHA\">)" };
+    x.values = { { "<frxDBDataset1.\"TOTAL\">", CrossFunction::Sum,
+                     { DisplayFormat::Kind::Numeric, "%2.2n" } },
+        { "1", CrossFunction::Count, {} }, { "<frxDBDataset1.\"TOTAL\">", CrossFunction::Maximum, {} } };
+    x.totalColumn = false;
+    x.rowHeight = 20.5;
+    x.cellWidth = 64;
+    x.columnWidths = { 40, 150, 0 };
+    x.header.font.pixelHeight = 12;
+    x.header.font.bold = true;
+    x.header.fill = Color::fromRgb(0xDDDDDD);
+    x.header.hAlign = HAlign::Center;
+    x.total.font.bold = true;
+    x.grid = { true, true, true, true, 0.5, Color::fromRgb(0x808080), LineStyle::Solid };
     Band b;
     b.kind = BandKind::GroupHeader;
     b.name = "GH";
@@ -62,7 +98,7 @@ ReportDefinition everythingSet()
     b.rowCount = 7;
     b.startNewPage = b.keepTogether = b.stretch = b.reprintOnNewPage = true;
     b.visible = false;
-    b.objects = { t, l, ReportObject() };
+    b.objects = { t, l, ReportObject(), code, rich, cross };
     ReportPage p;
     p.name = "Hoja";
     p.paperCode = 9;
