@@ -1,0 +1,496 @@
+// A small RTF reader for what reports show, and HTML that never reaches outside the document.
+#include "rich_text.h"
+
+#include "ansi.h"
+#include "fonts.h"
+
+#include <QStringDecoder>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace quelvar::report {
+
+namespace {
+
+    // Templates hold a few kilobytes of rich text; these only bound what a damaged or hostile
+    // source can cost. Beyond them the reader keeps what it has read.
+    constexpr qsizetype kMaxSource = 4 * 1024 * 1024;
+    constexpr int kMaxDepth = 200;
+
+    // The family name as the source gave it, for outputs that name fonts the Windows way.
+    constexpr int kSourceFamily = QTextFormat::UserProperty + 1;
+
+    class SealedDocument : public QTextDocument {
+    public:
+        // Nothing named by a template is ever read: not an image, a style sheet nor a link.
+        QVariant loadResource(int, const QUrl&) override { return {}; }
+    };
+
+    struct CharState {
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool strike = false;
+        int font = -1; // \f: an entry of the font table
+        int halfPoints = 0; // \fs; 0 takes the document's default size
+        int color = 0; // \cf: an entry of the colour table; 0 is the automatic colour
+        int background = 0; // \cb or \highlight; 0 is none
+        bool operator==(const CharState&) const = default;
+    };
+
+    enum class Destination { Text, Skip, FontTable, ColorTable };
+
+    struct GroupState {
+        CharState chars;
+        Qt::Alignment align = Qt::AlignLeft;
+        Destination destination = Destination::Text;
+        int unicodeSkip = 1; // \uc: characters after \u that stand in for readers without Unicode
+    };
+
+    struct Run {
+        QString text;
+        CharState chars;
+    };
+
+    struct Paragraph {
+        Qt::Alignment align = Qt::AlignLeft;
+        std::vector<Run> runs;
+    };
+
+    // Groups whose content is not text of the document.
+    bool skippedDestination(QStringView word)
+    {
+        static const char16_t* const kWords[] = { u"stylesheet", u"info", u"pict", u"object", u"header",
+            u"headerl", u"headerr", u"headerf", u"footer", u"footerl", u"footerr", u"footerf", u"footnote",
+            u"fldinst", u"listtable", u"listoverridetable", u"revtbl", u"rsidtbl", u"xmlnstbl", u"themedata",
+            u"colorschememapping", u"latentstyles", u"datastore", u"filetbl", u"pn", u"nonshppict", u"shp",
+            u"template", u"xe", u"tc", u"txe", u"bkmkstart", u"bkmkend", u"atnid", u"atnauthor",
+            u"annotation", u"private", u"mmathPr", u"generator", u"userprops", u"docvar" };
+        return std::any_of(
+            std::begin(kWords), std::end(kWords), [&](const char16_t* w) { return word == w; });
+    }
+
+    std::optional<QChar> specialCharacter(QStringView word)
+    {
+        static const std::pair<const char16_t*, char16_t> kChars[] = { { u"tab", u'\t' }, { u"cell", u'\t' },
+            { u"line", QChar::LineSeparator }, { u"emdash", u'\u2014' }, { u"endash", u'\u2013' },
+            { u"emspace", u'\u2003' }, { u"enspace", u'\u2002' }, { u"qmspace", u'\u2005' },
+            { u"bullet", u'\u2022' }, { u"lquote", u'\u2018' }, { u"rquote", u'\u2019' },
+            { u"ldblquote", u'\u201C' }, { u"rdblquote", u'\u201D' } };
+        for (const auto& [w, c] : kChars) {
+            if (word == w)
+                return QChar(c);
+        }
+        return std::nullopt;
+    }
+
+    class RtfReader {
+    public:
+        explicit RtfReader(QStringView source)
+            : m_in(source.left(kMaxSource))
+        {
+        }
+
+        std::unique_ptr<QTextDocument> read()
+        {
+            m_groups.push_back(GroupState());
+            while (m_pos < m_in.size()) {
+                const QChar c = m_in[m_pos++];
+                if (m_overflow > 0) {
+                    // Groups nested beyond the limit are passed over whole.
+                    if (c == u'{')
+                        ++m_overflow;
+                    else if (c == u'}')
+                        --m_overflow;
+                    else if (c == u'\\' && m_pos < m_in.size())
+                        ++m_pos;
+                    continue;
+                }
+                switch (c.unicode()) {
+                case u'{':
+                    m_skip = 0;
+                    if (int(m_groups.size()) >= kMaxDepth)
+                        m_overflow = 1;
+                    else
+                        m_groups.push_back(m_groups.back());
+                    break;
+                case u'}':
+                    m_skip = 0;
+                    closeGroup();
+                    break;
+                case u'\\':
+                    control();
+                    break;
+                case u'\r':
+                case u'\n':
+                    break;
+                default:
+                    character(c);
+                    break;
+                }
+            }
+            endParagraph();
+            return build();
+        }
+
+    private:
+        GroupState& state() { return m_groups.back(); }
+
+        void closeGroup()
+        {
+            // An extra closing brace in a damaged source leaves the outermost group in place.
+            if (m_groups.size() <= 1)
+                return;
+            const Destination closed = state().destination;
+            m_groups.pop_back();
+            if (closed == Destination::FontTable)
+                commitFont();
+        }
+
+        void control()
+        {
+            if (m_pos >= m_in.size())
+                return;
+            const QChar c = m_in[m_pos];
+            if (!isAsciiLetter(c)) {
+                ++m_pos;
+                symbol(c);
+                return;
+            }
+            const qsizetype start = m_pos;
+            while (m_pos < m_in.size() && isAsciiLetter(m_in[m_pos]) && m_pos - start < 32)
+                ++m_pos;
+            const QStringView word = m_in.mid(start, m_pos - start);
+            std::optional<int> parameter;
+            const bool negative = m_pos < m_in.size() && m_in[m_pos] == u'-';
+            if (negative)
+                ++m_pos;
+            qint64 value = 0;
+            qsizetype digits = 0;
+            while (m_pos < m_in.size() && m_in[m_pos].isDigit() && m_in[m_pos].unicode() < 128) {
+                // Writers keep within 32 bits; longer numbers are read to their end but saturate.
+                value = std::min<qint64>(value * 10 + (m_in[m_pos].unicode() - u'0'), 1LL << 32);
+                ++m_pos;
+                ++digits;
+            }
+            if (digits > 0)
+                parameter = int(std::clamp<qint64>(negative ? -value : value, INT_MIN, INT_MAX));
+            else if (negative)
+                --m_pos;
+            if (m_pos < m_in.size() && m_in[m_pos] == u' ')
+                ++m_pos;
+            if (m_skip > 0) {
+                --m_skip;
+                if (word != u"bin")
+                    return;
+            }
+            controlWord(word, parameter);
+        }
+
+        static bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+        void symbol(QChar c)
+        {
+            switch (c.unicode()) {
+            case u'\'': {
+                const int byte = hexByte();
+                if (byte >= 0)
+                    character(decodeByte(char(byte)));
+                return;
+            }
+            case u'*':
+                state().destination = Destination::Skip;
+                return;
+            case u'\r':
+            case u'\n':
+                if (m_skip == 0)
+                    controlWord(u"par", std::nullopt);
+                return;
+            case u'\\':
+            case u'{':
+            case u'}':
+            case u'\t':
+                character(c);
+                return;
+            case u'~':
+                character(QChar(QChar::Nbsp));
+                return;
+            case u'_':
+                character(QChar(u'\u2011'));
+                return;
+            default: // \- (optional hyphen), \| and \: (index entries) show nothing
+                if (m_skip > 0)
+                    --m_skip;
+                return;
+            }
+        }
+
+        int hexDigit(qsizetype at) const
+        {
+            if (at >= m_in.size())
+                return -1;
+            const char16_t u = m_in[at].unicode();
+            if (u >= u'0' && u <= u'9')
+                return u - u'0';
+            if (u >= u'a' && u <= u'f')
+                return u - u'a' + 10;
+            if (u >= u'A' && u <= u'F')
+                return u - u'A' + 10;
+            return -1;
+        }
+
+        // The two hex digits after \'; -1, reading nothing, when they are not there.
+        int hexByte()
+        {
+            const int high = hexDigit(m_pos);
+            const int low = hexDigit(m_pos + 1);
+            if (high < 0 || low < 0)
+                return -1;
+            m_pos += 2;
+            return high * 16 + low;
+        }
+
+        QChar decodeByte(char b)
+        {
+            if (m_decoder) {
+                const QString s = m_decoder->decode(QByteArrayView(&b, 1));
+                return s.isEmpty() ? QChar(QChar::ReplacementCharacter) : s.front();
+            }
+            return fromAnsi(&b, 1).front();
+        }
+
+        void codePage(int number)
+        {
+            m_decoder.reset();
+            if (number == 1252)
+                return;
+            auto decoder
+                = std::make_unique<QStringDecoder>(QByteArray("windows-") + QByteArray::number(number));
+            if (decoder->isValid())
+                m_decoder = std::move(decoder);
+        }
+
+        void controlWord(QStringView word, std::optional<int> parameter)
+        {
+            GroupState& s = state();
+            const int p = parameter.value_or(1);
+            if (word == u"bin") {
+                // Binary data follows, as many bytes as the parameter says; none of it is text.
+                m_pos = std::min(m_in.size(), m_pos + qsizetype(std::max(0, parameter.value_or(0))));
+                return;
+            }
+            if (s.destination == Destination::Skip)
+                return;
+            if (word == u"fonttbl") {
+                s.destination = Destination::FontTable;
+                return;
+            }
+            if (word == u"colortbl") {
+                s.destination = Destination::ColorTable;
+                m_colors.clear();
+                m_color = QColor(0, 0, 0);
+                return;
+            }
+            if (skippedDestination(word)) {
+                s.destination = Destination::Skip;
+                return;
+            }
+            if (s.destination == Destination::FontTable) {
+                if (word == u"f") {
+                    commitFont();
+                    m_fontNumber = p;
+                }
+                return;
+            }
+            if (s.destination == Destination::ColorTable) {
+                const int component = std::clamp(p, 0, 255);
+                if (word == u"red")
+                    m_color.setRed(component);
+                else if (word == u"green")
+                    m_color.setGreen(component);
+                else if (word == u"blue")
+                    m_color.setBlue(component);
+                return;
+            }
+            CharState& ch = s.chars;
+            if (word == u"par" || word == u"sect" || word == u"page" || word == u"row") {
+                endParagraph();
+            } else if (word == u"pard") {
+                s.align = Qt::AlignLeft;
+            } else if (word == u"plain") {
+                ch = CharState();
+            } else if (word == u"b") {
+                ch.bold = p != 0;
+            } else if (word == u"i") {
+                ch.italic = p != 0;
+            } else if (word == u"ul" || word == u"uld" || word == u"uldb" || word == u"ulw"
+                || word == u"uldash" || word == u"ulth" || word == u"ulwave") {
+                ch.underline = p != 0;
+            } else if (word == u"ulnone") {
+                ch.underline = false;
+            } else if (word == u"strike" || word == u"striked") {
+                ch.strike = p != 0;
+            } else if (word == u"f") {
+                ch.font = p;
+            } else if (word == u"fs") {
+                ch.halfPoints = parameter ? std::clamp(p, 0, 3276) : 24;
+            } else if (word == u"cf") {
+                ch.color = p;
+            } else if (word == u"cb" || word == u"highlight" || word == u"chcbpat") {
+                ch.background = p;
+            } else if (word == u"ql") {
+                s.align = Qt::AlignLeft;
+            } else if (word == u"qc") {
+                s.align = Qt::AlignHCenter;
+            } else if (word == u"qr") {
+                s.align = Qt::AlignRight;
+            } else if (word == u"qj") {
+                s.align = Qt::AlignJustify;
+            } else if (word == u"ansicpg") {
+                codePage(p);
+            } else if (word == u"uc") {
+                s.unicodeSkip = std::clamp(p, 0, 16);
+            } else if (word == u"u" && parameter) {
+                // A signed 16-bit number; anything beyond is no character.
+                const int n = *parameter < 0 ? *parameter + 65536 : *parameter;
+                character(n >= 0 && n <= 0xFFFF ? QChar(char16_t(n)) : QChar(QChar::ReplacementCharacter));
+                m_skip = s.unicodeSkip;
+            } else if (const std::optional<QChar> special = specialCharacter(word)) {
+                character(*special);
+            }
+        }
+
+        void character(QChar c)
+        {
+            if (m_skip > 0) {
+                --m_skip;
+                return;
+            }
+            GroupState& s = state();
+            switch (s.destination) {
+            case Destination::Skip:
+                return;
+            case Destination::FontTable:
+                if (c == u';')
+                    commitFont();
+                else
+                    m_fontName += c;
+                return;
+            case Destination::ColorTable:
+                if (c == u';') {
+                    m_colors.push_back(std::exchange(m_color, QColor(0, 0, 0)));
+                }
+                return;
+            case Destination::Text:
+                break;
+            }
+            if (m_runs.empty() || !(m_runs.back().chars == s.chars))
+                m_runs.push_back({ QString(), s.chars });
+            m_runs.back().text += c;
+        }
+
+        void commitFont()
+        {
+            const QString name = m_fontName.trimmed();
+            if (m_fontNumber >= 0 && !name.isEmpty())
+                m_fonts[m_fontNumber] = name;
+            m_fontName.clear();
+            m_fontNumber = -1;
+        }
+
+        void endParagraph() { m_paragraphs.push_back({ state().align, std::exchange(m_runs, {}) }); }
+
+        QTextCharFormat charFormat(const CharState& ch) const
+        {
+            QTextCharFormat f;
+            if (ch.bold)
+                f.setFontWeight(QFont::Bold);
+            if (ch.italic)
+                f.setFontItalic(true);
+            if (ch.underline)
+                f.setFontUnderline(true);
+            if (ch.strike)
+                f.setFontStrikeOut(true);
+            if (const auto font = m_fonts.find(ch.font); font != m_fonts.end()) {
+                f.setFontFamilies(QStringList { fontFamily(font->second) });
+                f.setProperty(kSourceFamily, font->second);
+            }
+            if (ch.halfPoints > 0)
+                f.setFontPointSize(ch.halfPoints / 2.0);
+            const auto color = [&](int index) -> std::optional<QColor> {
+                // Entry 0 is the automatic colour, often left empty.
+                if (index <= 0 || std::size_t(index) >= m_colors.size())
+                    return std::nullopt;
+                return m_colors[std::size_t(index)];
+            };
+            if (const auto c = color(ch.color))
+                f.setForeground(*c);
+            if (const auto c = color(ch.background))
+                f.setBackground(*c);
+            return f;
+        }
+
+        std::unique_ptr<QTextDocument> build()
+        {
+            auto document = std::make_unique<SealedDocument>();
+            QTextCursor cursor(document.get());
+            bool first = true;
+            for (const Paragraph& paragraph : m_paragraphs) {
+                QTextBlockFormat block;
+                block.setAlignment(paragraph.align);
+                if (first)
+                    cursor.setBlockFormat(block);
+                else
+                    cursor.insertBlock(block, QTextCharFormat());
+                first = false;
+                for (const Run& run : paragraph.runs)
+                    cursor.insertText(validText(run.text), charFormat(run.chars));
+            }
+            return document;
+        }
+
+        // \u gives UTF-16 units one by one; a damaged source may leave half of a pair alone.
+        static QString validText(QString text)
+        {
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                    ++i;
+                else if (text[i].isSurrogate())
+                    text[i] = QChar::ReplacementCharacter;
+            }
+            return text;
+        }
+
+        QStringView m_in;
+        qsizetype m_pos = 0;
+        int m_overflow = 0; // depth of the group being passed over beyond the nesting limit
+        int m_skip = 0; // characters still to skip after \u
+        std::vector<GroupState> m_groups;
+        std::unique_ptr<QStringDecoder> m_decoder; // none: Windows-1252
+        std::map<int, QString> m_fonts;
+        int m_fontNumber = -1;
+        QString m_fontName;
+        std::vector<QColor> m_colors;
+        QColor m_color = QColor(0, 0, 0);
+        std::vector<Run> m_runs;
+        std::vector<Paragraph> m_paragraphs;
+    };
+
+} // namespace
+
+bool isRtf(QStringView source) { return source.startsWith(u"{\\rtf"); }
+
+std::unique_ptr<QTextDocument> richTextDocument(const QString& source)
+{
+    if (isRtf(source))
+        return RtfReader(source).read();
+    auto document = std::make_unique<SealedDocument>();
+    document->setHtml(source.left(kMaxSource));
+    return document;
+}
+
+} // namespace quelvar::report
