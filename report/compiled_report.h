@@ -2,6 +2,7 @@
 // order with their groups. Shared by the preparation and every later resolution of its pages.
 #pragma once
 
+#include "crosstab.h"
 #include "expression.h"
 #include "formatting.h"
 #include "model.h"
@@ -16,6 +17,13 @@ struct Segment {
     int expression = -1;
 };
 
+// A bracketed expression of a rich text: where it stands in the text of the document as read.
+struct RichTextField {
+    int position = 0; // of the opening bracket
+    int length = 0; // brackets included
+    int expression = -1;
+};
+
 struct CompiledObject {
     const ReportObject* object = nullptr;
     double left = 0; // within the band, centring applied
@@ -26,6 +34,7 @@ struct CompiledObject {
     std::vector<Segment> segments; // Template
     std::optional<NumberFormat> numberFormat;
     QString dateFormat; // empty: none
+    std::vector<RichTextField> richTextFields; // rich text: filled in the document of each instance
 };
 
 struct CompiledBand {
@@ -35,6 +44,7 @@ struct CompiledBand {
     std::vector<CompiledObject> objects;
     std::vector<int> aggregates; // the aggregates it holds, by indexInHost
     std::vector<int> usedSources; // sources whose current row its texts read
+    std::vector<int> crossTabs; // its cross-tabs, which print below it as far as they reach
 };
 
 // A data band with the groups around it, outermost first.
@@ -60,6 +70,7 @@ struct CompiledReport {
     std::vector<CompiledBand> bands;
     std::vector<CompiledPage> pages;
     std::vector<std::vector<int>> rowAggregates; // per band: aggregates that add up its rows
+    std::vector<CrossTable> crossTabs;
     QLocale locale;
     QDate date;
     QTime time;
@@ -69,6 +80,11 @@ struct CompiledReport {
 // Compiles `report.definition` in place; problems go to report.problems. The report must not
 // move afterwards: compiled parts point into its definition.
 void compileReport(CompiledReport& report);
+
+// The text of one bracketed expression, formatted as the object says. With `number`, a numeric
+// value also goes there.
+QString expressionText(const CompiledReport& report, const CompiledObject& object, int expression,
+    const EvalContext& context, std::optional<double>* number = nullptr);
 
 // The text an object prints for one band instance. When the text is nothing but one numeric value,
 // `number` receives it, so that spreadsheets get the amount rather than its formatted text.

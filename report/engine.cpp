@@ -2,6 +2,7 @@
 // is stored as its band instances and resolved into primitives only when an output asks for it.
 #include "engine.h"
 
+#include "barcode.h"
 #include "compiled_report.h"
 #include "dataset.h"
 #include "error.h"
@@ -9,6 +10,8 @@
 #include "page_store.h"
 
 #include <QtNumeric>
+#include <algorithm>
+#include <cmath>
 
 namespace quelvar::report {
 
@@ -85,6 +88,10 @@ public:
             // The interrupted row cannot be taken up again: every later attempt fails alike.
             m_failure = e.message();
             throw;
+        } catch (const std::bad_alloc&) {
+            m_failure = outOfMemoryMessage(
+                QStringLiteral("preparar el reporte: se detuvo en la página %1").arg(out.pageCount() + 1));
+            throw Error(m_failure);
         }
     }
 
@@ -302,7 +309,63 @@ private:
         // The row counts for the page it lands on.
         if (dataRow)
             addRow(band);
+        const double top = m_y;
         record(band, m_y, true);
+        m_hasContent = true;
+        if (!b.crossTabs.empty())
+            placeCrossTabs(b, top);
+    }
+
+    // The band's cross-tabs, one below the other: rows go on below the page header of the next
+    // pages with their column titles, and the column blocks that do not fit the width follow, each
+    // from a new page. The bands after this one continue below the last part.
+    void placeCrossTabs(const CompiledBand& b, double bandTop)
+    {
+        bool samePage = true;
+        double end = bandTop; // where the last part ended
+        double designBottom = 0; // of the last cross-tab within the band
+        for (const int x : b.crossTabs) {
+            const CrossTable& t = m_r.crossTabs[std::size_t(x)];
+            const int rows = t.rowCount();
+            if (rows == 0 || t.columnCount() == 0)
+                continue;
+            double y = samePage ? bandTop + t.top : end + std::max(0.0, t.top - designBottom);
+            bool fresh = false;
+            const auto nextPage = [&] {
+                endPage();
+                beginPage(m_compiledPage, true);
+                y = m_y;
+                fresh = true;
+                samePage = false;
+            };
+            for (std::size_t block = 0; block < t.blocks.size(); ++block) {
+                if (block > 0)
+                    nextPage();
+                for (int row = 0; row < rows;) {
+                    int fit = int(std::floor((m_limit - y - t.headerHeight() + kTolerance) / t.lineHeight()));
+                    if (fit < 1 && !fresh) {
+                        nextPage();
+                        continue;
+                    }
+                    fit = std::clamp(fit, 1, rows - row);
+                    codec::putVarint(m_body, quint64(m_r.bands.size()) + quint64(x));
+                    codec::putFloat(m_body, float(y));
+                    codec::putVarint(m_body, quint64(row));
+                    codec::putVarint(m_body, quint64(fit));
+                    codec::putVarint(m_body, quint64(block));
+                    ++m_instances;
+                    row += fit;
+                    y += t.headerHeight() + fit * t.lineHeight();
+                    fresh = false;
+                    if (row < rows)
+                        nextPage();
+                }
+            }
+            end = y;
+            designBottom = t.top + t.object->height;
+        }
+        const double below = std::max(0.0, b.height - designBottom);
+        m_y = samePage ? std::max(m_y, end + below) : end + below;
         m_hasContent = true;
     }
 
@@ -368,6 +431,7 @@ PrepareResult prepareReport(const ReportDefinition& definition, const std::vecto
     report->date = start.date();
     report->time = start.time();
     compileReport(*report);
+    checkBarcodes(*report);
 
     PrepareResult result;
     result.problems = report->problems;
