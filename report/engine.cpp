@@ -2,6 +2,7 @@
 // is stored as its band instances and resolved into primitives only when an output asks for it.
 #include "engine.h"
 
+#include "barcode.h"
 #include "compiled_report.h"
 #include "dataset.h"
 #include "error.h"
@@ -87,6 +88,10 @@ public:
             // The interrupted row cannot be taken up again: every later attempt fails alike.
             m_failure = e.message();
             throw;
+        } catch (const std::bad_alloc&) {
+            m_failure = outOfMemoryMessage(
+                QStringLiteral("preparar el reporte: se detuvo en la página %1").arg(out.pageCount() + 1));
+            throw Error(m_failure);
         }
     }
 
@@ -426,6 +431,7 @@ PrepareResult prepareReport(const ReportDefinition& definition, const std::vecto
     report->date = start.date();
     report->time = start.time();
     compileReport(*report);
+    checkBarcodes(*report);
 
     PrepareResult result;
     result.problems = report->problems;

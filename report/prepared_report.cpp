@@ -1,9 +1,11 @@
 // Resolution of stored pages into primitives: the only place where band instances become texts.
 #include "prepared_report.h"
 
+#include "barcode.h"
 #include "compiled_report.h"
 #include "page_codec.h"
 #include "page_store.h"
+#include "rich_text.h"
 
 namespace quelvar::report {
 
@@ -24,6 +26,20 @@ namespace {
         page.items.push_back(std::move(item));
     }
 
+    void addFrame(PreparedPage& page, const Frame& f, const QRectF& box)
+    {
+        if (f.any() && !f.color.isNone()) {
+            if (f.top)
+                addLine(page, box.topLeft(), box.topRight(), f.width, f.color, f.style);
+            if (f.bottom)
+                addLine(page, box.bottomLeft(), box.bottomRight(), f.width, f.color, f.style);
+            if (f.left)
+                addLine(page, box.topLeft(), box.bottomLeft(), f.width, f.color, f.style);
+            if (f.right)
+                addLine(page, box.topRight(), box.bottomRight(), f.width, f.color, f.style);
+        }
+    }
+
     void addObject(PreparedPage& page, const CompiledReport& r, const CompiledObject& c, QPointF bandOrigin,
         const EvalContext& context)
     {
@@ -41,6 +57,17 @@ namespace {
             fill.color = paperColor(o.fill);
             page.items.push_back(std::move(fill));
         }
+        if (o.kind == ObjectKind::Barcode) {
+            std::optional<double> number;
+            addBarcode(page.items, o, box, objectText(r, c, context, number));
+            addFrame(page, o.frame, box);
+            return;
+        }
+        if (o.kind == ObjectKind::RichText) {
+            addRichText(page.items, r, c, box, context);
+            addFrame(page, o.frame, box);
+            return;
+        }
         PageItem text;
         text.box = box;
         text.text = objectText(r, c, context, text.number);
@@ -54,17 +81,7 @@ namespace {
         text.gapY = o.gapY;
         if (!text.text.isEmpty())
             page.items.push_back(std::move(text));
-        const Frame& f = o.frame;
-        if (f.any() && !f.color.isNone()) {
-            if (f.top)
-                addLine(page, box.topLeft(), box.topRight(), f.width, f.color, f.style);
-            if (f.bottom)
-                addLine(page, box.bottomLeft(), box.bottomRight(), f.width, f.color, f.style);
-            if (f.left)
-                addLine(page, box.topLeft(), box.bottomLeft(), f.width, f.color, f.style);
-            if (f.right)
-                addLine(page, box.topRight(), box.bottomRight(), f.width, f.color, f.style);
-        }
+        addFrame(page, o.frame, box);
     }
 
 } // namespace
