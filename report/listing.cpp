@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 
 namespace quelvar::report {
@@ -241,6 +242,60 @@ ReportDefinition salesListingWithDocumentType()
     return d;
 }
 
+ReportDefinition salesByChannelAndDay()
+{
+    ReportDefinition d = salesListing();
+    ReportPage& page = d.pages.front();
+    ReportObject table;
+    table.kind = ObjectKind::CrossTab;
+    table.name = QStringLiteral("CanalPorDia");
+    table.top = mm(1);
+    table.width = mm(259);
+    table.height = mm(15);
+    CrossTab& x = table.crossTab;
+    x.dataset = kDataset;
+    x.rowKeys = QStringList { QStringLiteral("<frxDBDataset1.\"CODCAN\">"),
+        QStringLiteral("<frxDBDataset1.\"NOMCAN\">") };
+    x.columnKeys = QStringList { QStringLiteral("FormatDateTime('dd', <frxDBDataset1.\"FECDOC\">)") };
+    x.values = { { QStringLiteral("<frxDBDataset1.\"TOTAL\">"), CrossFunction::Sum,
+        { DisplayFormat::Kind::Numeric, QStringLiteral("%2.2n") } } };
+    // Eight days of amounts in the millions fit beside the channel per page width.
+    x.rowHeight = mm(5);
+    x.cellWidth = mm(25);
+    x.columnWidths = { mm(10), mm(49) };
+    x.header.font.bold = true;
+    x.header.fill = Color::fromRgb(0xE8E8E8);
+    x.cell.font.pixelHeight = 12;
+    x.cell.hAlign = HAlign::Right;
+    x.total.font.pixelHeight = 12;
+    x.total.font.bold = true;
+    x.total.hAlign = HAlign::Right;
+    x.total.fill = Color::fromRgb(0xF4F4F4);
+    x.grid.left = x.grid.top = x.grid.right = x.grid.bottom = true;
+    x.grid.color = Color::fromRgb(0x808080);
+
+    std::vector<Band> bands;
+    for (Band& b : page.bands) {
+        if (b.kind == BandKind::ReportTitle) {
+            setText(*std::find_if(b.objects.begin(), b.objects.end(),
+                        [](const ReportObject& o) { return o.name == u"Memo20"; }),
+                u"Ventas por canal y día");
+            // The table brings its own column titles: the title keeps the company, names and rule.
+            std::erase_if(b.objects, [](const ReportObject& o) { return o.top > mm(28.5); });
+            b.height = mm(30);
+            bands.push_back(std::move(b));
+        } else if (b.kind == BandKind::PageFooter) {
+            bands.push_back(std::move(b));
+        } else if (b.kind == BandKind::ReportSummary) {
+            b.objects = { table };
+            b.height = mm(17);
+            bands.push_back(std::move(b));
+        }
+    }
+    page.bands = std::move(bands);
+    return d;
+}
+
 void writeListingTemplates(const QString& folder)
 {
     if (!QDir().mkpath(folder))
@@ -250,6 +305,7 @@ void writeListingTemplates(const QString& folder)
         { "ventascanal.fr3", salesListing() },
         { "ventascanaldet.fr3", salesListingWithDocumentType() },
         { "ventasvendgr.fr3", salesListing() },
+        { "ventascanalxdia.fr3", salesByChannelAndDay() },
     };
     // A template already there may hold the user's own changes from the designer.
     for (const auto& [name, definition] : templates) {

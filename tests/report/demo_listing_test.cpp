@@ -4,6 +4,7 @@
 #include "formats.h"
 #include "listing.h"
 #include "pdf.h"
+#include "report_component.h"
 #include "sales_fixture.h"
 #include "sales_query.h"
 #include "tfdm.h"
@@ -12,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 using namespace quelvar;
 using namespace quelvar::report;
@@ -133,6 +136,70 @@ TEST_F(DemoListing, TheDetailListingShowsTheTypeOfEveryRowAndPrintsToPdf)
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     for (const char* expected :
         { "Compañía Comercializadora Andina S.A.S.", "Tipo", "Cliente", "Detalle de pedido" })
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+TEST_F(DemoListing, TheChannelsByDayTablePrintsEveryChannelDayAndTotalToPdf)
+{
+    open(false);
+    // As the installation holds it, read back from its file.
+    QTemporaryDir dir;
+    writeListingTemplates(dir.path());
+    ReportComponent component;
+    ASSERT_TRUE(component.loadFromFile(dir.filePath("ventascanalxdia.fr3")).problems.isEmpty());
+    setText(*findTextObject(component.definition, u"NomCia"), u"Compañía Comercializadora Andina S.A.S.");
+    const PrepareResult r = prepare(component.definition);
+    ASSERT_TRUE(r.problems.isEmpty()) << r.message().toStdString();
+
+    // Each channel's total and the grand total straight from the rows, wherever they printed.
+    const int nomcan = m_sales.fieldIndex(u"NOMCAN"), total = m_sales.fieldIndex(u"TOTAL");
+    std::map<QString, qint64> channels;
+    qint64 all = 0;
+    for (qsizetype row = 0; row < m_sales.rowCount(); ++row) {
+        channels[m_sales.text(row, nomcan)] += m_sales.decimal(row, total);
+        all += m_sales.decimal(row, total);
+    }
+    ASSERT_GE(channels.size(), 3u);
+    std::map<QString, QString> printed; // channel name: the last amount on its line
+    std::set<QString> days;
+    bool grandTotal = false;
+    for (int p = 0; p < r.report.pageCount(); ++p) {
+        const auto texts = textsOf(r.report.page(p));
+        for (const Placed& t : texts) {
+            if (t.item.band != BandKind::ReportSummary)
+                continue;
+            if (t.text.size() == 2 && t.text[0].isDigit())
+                days.insert(t.text);
+            grandTotal = grandTotal || t.text == formatTwoDecimals(all, 2, true, kEsCo);
+            for (const auto& [name, amount] : channels) {
+                if (t.text != name)
+                    continue;
+                for (const Placed& cell : texts) {
+                    if (std::abs(cell.top - t.top) < 0.01 && cell.left > t.left)
+                        printed[name] = cell.text; // pages end with the total column
+                }
+            }
+        }
+        EXPECT_NE(findText(texts, QString("Pág: %1 / %2").arg(p + 1).arg(r.report.pageCount())), nullptr);
+    }
+    EXPECT_TRUE(grandTotal);
+    for (const auto& [name, amount] : channels)
+        EXPECT_EQ(printed[name], formatTwoDecimals(amount, 2, true, kEsCo)) << name.toStdString();
+    std::set<QString> expectedDays;
+    for (qsizetype row = 0; row < m_sales.rowCount(); ++row)
+        expectedDays.insert(m_sales.date(row, m_sales.fieldIndex(u"FECDOC")).toString("dd"));
+    EXPECT_EQ(days, expectedDays);
+
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    const QString path = dir.filePath("canalxdia.pdf");
+    ASSERT_TRUE(writePdf(r.report, path));
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", { "-layout", "-l", "1", path, "-" });
+    pdftotext.waitForFinished();
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (const char* expected :
+        { "Compañía Comercializadora Andina S.A.S.", "Ventas por canal y día", "Total" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 

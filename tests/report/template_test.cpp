@@ -117,8 +117,8 @@ ReportDefinition everythingSet()
 
 TEST(TemplateFile, WritesAndReadsBackWithoutLoss)
 {
-    for (const ReportDefinition& d :
-        { salesListing(), salesListingWithDocumentType(), everythingSet(), ReportDefinition() }) {
+    for (const ReportDefinition& d : { salesListing(), salesListingWithDocumentType(), salesByChannelAndDay(),
+             everythingSet(), ReportDefinition() }) {
         const QByteArray bytes = templateBytes(d);
         ReportDefinition back;
         EXPECT_EQ(readTemplate(bytes, back), QStringList()) << bytes.constData();
@@ -139,6 +139,7 @@ TEST(TemplateFile, ListingTemplatesAreWrittenToTheFolder)
         { "ventascanal.fr3", salesListing() },
         { "ventascanaldet.fr3", salesListingWithDocumentType() },
         { "ventasvendgr.fr3", salesListing() },
+        { "ventascanalxdia.fr3", salesByChannelAndDay() },
     };
     for (const auto& f : files) {
         ReportComponent c;
