@@ -2,6 +2,7 @@
 #include "compiled_report.h"
 
 #include "dataset.h"
+#include "rich_text.h"
 
 #include <algorithm>
 
@@ -257,10 +258,14 @@ namespace {
                     c.mode = CompiledObject::Mode::Line;
                 } else {
                     compileText(c, o, scope);
+                    if (o.kind == ObjectKind::RichText)
+                        compileRichText(c, o, scope);
                     if (c.source >= 0)
                         used[std::size_t(c.source)] = true;
                     for (const Segment& s : c.segments)
                         m_r.program.sourcesOf(s.expression, used);
+                    for (const RichTextField& f : c.richTextFields)
+                        m_r.program.sourcesOf(f.expression, used);
                 }
                 b.objects.push_back(std::move(c));
             }
@@ -322,6 +327,37 @@ namespace {
             c.segments = std::move(segments);
         }
 
+        // The brackets of a rich text are found in the text of its document, wherever its runs
+        // of formatting begin and end, and filled at the same places of each band's copy.
+        void compileRichText(CompiledObject& c, const ReportObject& o, const Scope& scope)
+        {
+            if (c.mode == CompiledObject::Mode::Bound || !o.expressions || !o.richText.contains(u'['))
+                return;
+            const QString text = richTextDocument(o.richText)->toRawText();
+            std::vector<std::pair<bool, QString>> parts;
+            if (!splitSegments(text, parts)) {
+                problem(QStringLiteral("%1: falta «]» en el texto enriquecido").arg(o.name));
+                return;
+            }
+            std::vector<RichTextField> fields;
+            int position = 0;
+            for (const auto& [isExpression, part] : parts) {
+                if (!isExpression) {
+                    position += int(part.size());
+                    continue;
+                }
+                QString error;
+                const int expression = m_r.program.compile(part, scope, error);
+                if (expression < 0) {
+                    problem(QStringLiteral("%1: «[%2]»: %3").arg(o.name, part, error));
+                    return;
+                }
+                fields.push_back({ position, int(part.size()) + 2, expression });
+                position += int(part.size()) + 2;
+            }
+            c.richTextFields = std::move(fields);
+        }
+
         CompiledReport& m_r;
     };
 
@@ -329,15 +365,40 @@ namespace {
 
 void compileReport(CompiledReport& report) { Compiler(report).run(); }
 
+namespace {
+
+    QString fieldDisplay(const CompiledReport& r, const EvalContext& context, int source, int field)
+    {
+        const Dataset& ds = *r.sources[std::size_t(source)].dataset;
+        const qsizetype row = context.rows[source];
+        return row >= 0 && row < ds.rowCount() ? ds.displayText(row, field, r.locale) : QString();
+    }
+
+} // namespace
+
+QString expressionText(const CompiledReport& r, const CompiledObject& o, int expression,
+    const EvalContext& context, std::optional<double>* number)
+{
+    int source = -1, field = -1;
+    const bool bare = r.program.isField(expression, source, field);
+    if (bare && !o.numberFormat && o.dateFormat.isEmpty() && !number)
+        return fieldDisplay(r, context, source, field);
+    const Value v = r.program.evaluate(expression, context);
+    if (number && v.isNumeric())
+        *number = v.toDouble();
+    if (o.numberFormat && v.isNumeric())
+        return applyNumberFormat(*o.numberFormat, v, r.locale);
+    if (!o.dateFormat.isEmpty() && (v.type == Value::Type::Date || v.type == Value::Type::Time))
+        return formatDateTime(o.dateFormat, v.date, v.time, r.locale);
+    if (bare)
+        return fieldDisplay(r, context, source, field);
+    return toText(v, r.locale);
+}
+
 QString objectText(const CompiledReport& r, const CompiledObject& o, const EvalContext& context,
     std::optional<double>& number)
 {
     number.reset();
-    const auto display = [&](int source, int field) {
-        const Dataset& ds = *r.sources[std::size_t(source)].dataset;
-        const qsizetype row = context.rows[source];
-        return row >= 0 && row < ds.rowCount() ? ds.displayText(row, field, r.locale) : QString();
-    };
     switch (o.mode) {
     case CompiledObject::Mode::Line:
         return {};
@@ -348,7 +409,7 @@ QString objectText(const CompiledReport& r, const CompiledObject& o, const EvalC
             = fieldValue(*r.sources[std::size_t(o.source)].dataset, context.rows[o.source], o.field);
         if (v.isNumeric())
             number = v.toDouble();
-        return display(o.source, o.field);
+        return fieldDisplay(r, context, o.source, o.field);
     }
     case CompiledObject::Mode::Template:
         break;
@@ -356,27 +417,8 @@ QString objectText(const CompiledReport& r, const CompiledObject& o, const EvalC
     const bool single = o.segments.size() == 1 && o.segments.front().expression >= 0;
     QString text;
     for (const Segment& s : o.segments) {
-        if (s.expression < 0) {
-            text += s.literal;
-            continue;
-        }
-        int source = -1, field = -1;
-        const bool bare = r.program.isField(s.expression, source, field);
-        if (bare && !o.numberFormat && o.dateFormat.isEmpty() && !single) {
-            text += display(source, field);
-            continue;
-        }
-        const Value v = r.program.evaluate(s.expression, context);
-        if (single && v.isNumeric())
-            number = v.toDouble();
-        if (o.numberFormat && v.isNumeric())
-            text += applyNumberFormat(*o.numberFormat, v, r.locale);
-        else if (!o.dateFormat.isEmpty() && (v.type == Value::Type::Date || v.type == Value::Type::Time))
-            text += formatDateTime(o.dateFormat, v.date, v.time, r.locale);
-        else if (bare)
-            text += display(source, field);
-        else
-            text += toText(v, r.locale);
+        text += s.expression < 0 ? s.literal
+                                 : expressionText(r, o, s.expression, context, single ? &number : nullptr);
     }
     return text;
 }

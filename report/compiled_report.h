@@ -17,6 +17,13 @@ struct Segment {
     int expression = -1;
 };
 
+// A bracketed expression of a rich text: where it stands in the text of the document as read.
+struct RichTextField {
+    int position = 0; // of the opening bracket
+    int length = 0; // brackets included
+    int expression = -1;
+};
+
 struct CompiledObject {
     const ReportObject* object = nullptr;
     double left = 0; // within the band, centring applied
@@ -27,6 +34,7 @@ struct CompiledObject {
     std::vector<Segment> segments; // Template
     std::optional<NumberFormat> numberFormat;
     QString dateFormat; // empty: none
+    std::vector<RichTextField> richTextFields; // rich text: filled in the document of each instance
 };
 
 struct CompiledBand {
@@ -72,6 +80,11 @@ struct CompiledReport {
 // Compiles `report.definition` in place; problems go to report.problems. The report must not
 // move afterwards: compiled parts point into its definition.
 void compileReport(CompiledReport& report);
+
+// The text of one bracketed expression, formatted as the object says. With `number`, a numeric
+// value also goes there.
+QString expressionText(const CompiledReport& report, const CompiledObject& object, int expression,
+    const EvalContext& context, std::optional<double>* number = nullptr);
 
 // The text an object prints for one band instance. When the text is nothing but one numeric value,
 // `number` receives it, so that spreadsheets get the amount rather than its formatted text.

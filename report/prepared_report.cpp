@@ -5,6 +5,7 @@
 #include "compiled_report.h"
 #include "page_codec.h"
 #include "page_store.h"
+#include "rich_text.h"
 
 namespace quelvar::report {
 
@@ -59,6 +60,11 @@ namespace {
         if (o.kind == ObjectKind::Barcode) {
             std::optional<double> number;
             addBarcode(page.items, o, box, objectText(r, c, context, number));
+            addFrame(page, o.frame, box);
+            return;
+        }
+        if (o.kind == ObjectKind::RichText) {
+            addRichText(page.items, r, c, box, context);
             addFrame(page, o.frame, box);
             return;
         }

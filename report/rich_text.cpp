@@ -2,11 +2,16 @@
 #include "rich_text.h"
 
 #include "ansi.h"
+#include "compiled_report.h"
 #include "fonts.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -26,7 +31,12 @@ namespace {
 
     class SealedDocument : public QTextDocument {
     public:
-        // Nothing named by a template is ever read: not an image, a style sheet nor a link.
+        // Nothing named by a template is ever read: not an image, a style sheet nor a link, and
+        // no provider that a program may have set for all documents is asked either.
+        SealedDocument()
+        {
+            setResourceProvider([](const QUrl&) { return QVariant(); });
+        }
         QVariant loadResource(int, const QUrl&) override { return {}; }
     };
 
@@ -133,7 +143,9 @@ namespace {
                     break;
                 }
             }
-            endParagraph();
+            // A last \par ends the last paragraph rather than opening an empty one.
+            if (!m_runs.empty() || m_paragraphs.empty())
+                endParagraph();
             return build();
         }
 
@@ -145,6 +157,9 @@ namespace {
             // An extra closing brace in a damaged source leaves the outermost group in place.
             if (m_groups.size() <= 1)
                 return;
+            // The document's group ends its last paragraph with the properties set inside it.
+            if (m_groups.size() == 2 && !m_runs.empty())
+                endParagraph();
             const Destination closed = state().destination;
             m_groups.pop_back();
             if (closed == Destination::FontTable)
@@ -480,6 +495,158 @@ namespace {
         std::vector<Paragraph> m_paragraphs;
     };
 
+    // Window-text is black on paper, whatever the screen's theme says.
+    QRgb paperColor(const Color& c) { return c.kind == Color::Kind::Rgb ? c.rgb : 0xFF000000; }
+
+    // The fonts the painter draws with: whole pixel sizes, no hinting, kerning nor shaping, so
+    // that each piece it draws is as wide as the layout measured it.
+    QFont paintedFont(QFont font)
+    {
+        if (font.pixelSize() <= 0)
+            font.setPixelSize(std::max(1, qRound(font.pointSizeF() * 96 / 72)));
+        font.setFamilies({ fontFamily(font.families().value(0, font.family())) });
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setKerning(false);
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        return font;
+    }
+
+    // Every run of the document gets the painter's font resolved against the object's font.
+    void normalizeFonts(QTextDocument& document, const QFont& base)
+    {
+        struct Span {
+            int position;
+            int length;
+            QTextCharFormat format;
+        };
+        std::vector<Span> spans;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                QTextCharFormat format = fragment.charFormat();
+                if (!format.hasProperty(kSourceFamily) && format.hasProperty(QTextFormat::FontFamilies))
+                    format.setProperty(kSourceFamily, format.fontFamilies().toStringList().value(0));
+                format.setFont(paintedFont(format.font().resolve(base)));
+                spans.push_back({ fragment.position(), fragment.length(), format });
+            }
+        }
+        QTextCursor cursor(&document);
+        for (const Span& span : spans) {
+            cursor.setPosition(span.position);
+            cursor.setPosition(span.position + span.length, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(span.format);
+        }
+    }
+
+    Font modelFont(const QTextCharFormat& format, const Font& objectFont)
+    {
+        const QFont font = format.font();
+        Font f;
+        f.family = format.property(kSourceFamily).toString();
+        if (f.family.isEmpty())
+            f.family = objectFont.family;
+        f.pixelHeight = font.pixelSize();
+        f.bold = font.weight() >= QFont::DemiBold;
+        f.italic = font.italic();
+        f.underline = font.underline();
+        f.strikeOut = font.strikeOut();
+        f.charset = objectFont.charset;
+        return f;
+    }
+
+    // Pieces of a line that the painter draws one by one: the text between tabs, and in a
+    // justified line each word, since the layout widened the spaces between them.
+    std::vector<std::pair<int, int>> pieces(const QString& text, int start, int end, bool justified)
+    {
+        std::vector<std::pair<int, int>> out;
+        int from = start;
+        for (int i = start; i <= end; ++i) {
+            const bool split = i == end || text[i] == u'\t' || text[i] == QChar::LineSeparator
+                || text[i] == QChar::ObjectReplacementCharacter || (justified && text[i] == u' ');
+            if (!split)
+                continue;
+            if (i > from)
+                out.emplace_back(from, i);
+            from = i + 1;
+        }
+        return out;
+    }
+
+    void layOut(
+        std::vector<PageItem>& items, QTextDocument& document, const QRectF& box, const ReportObject& o)
+    {
+        // Report units are pixels at 96 dpi; the layout measures for such a device.
+        QImage device(1, 1, QImage::Format_ARGB32);
+        device.setDotsPerMeterX(3780);
+        device.setDotsPerMeterY(3780);
+        document.documentLayout()->setPaintDevice(&device);
+        document.setDocumentMargin(0);
+        QFont base = pixelFont(o.font.family, std::max(1, o.font.pixelHeight));
+        base.setBold(o.font.bold);
+        base.setItalic(o.font.italic);
+        base.setUnderline(o.font.underline);
+        base.setStrikeOut(o.font.strikeOut);
+        document.setDefaultFont(paintedFont(base));
+        normalizeFonts(document, paintedFont(base));
+        QTextOption option = document.defaultTextOption();
+        option.setWrapMode(QTextOption::WordWrap);
+        document.setDefaultTextOption(option);
+        const QRectF inner = box.adjusted(o.gapX, o.gapY, -o.gapX, -o.gapY);
+        document.setTextWidth(std::max(0.0, inner.width()));
+
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            const QPointF origin = inner.topLeft() + layout->position();
+            const QString text = block.text();
+            const bool justified = block.blockFormat().alignment() & Qt::AlignJustify;
+            for (int l = 0; l < layout->lineCount(); ++l) {
+                const QTextLine line = layout->lineAt(l);
+                const double top = origin.y() + line.y();
+                if (top + line.height() > inner.bottom() + 0.01)
+                    return;
+                const int lineStart = line.textStart();
+                const int lineEnd = lineStart + line.textLength();
+                const bool lastLine = l == layout->lineCount() - 1;
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment fragment = it.fragment();
+                    const int start = std::max(lineStart, fragment.position() - block.position());
+                    const int end
+                        = std::min(lineEnd, fragment.position() - block.position() + fragment.length());
+                    if (start >= end)
+                        continue;
+                    const QTextCharFormat format = fragment.charFormat();
+                    const QFontMetricsF metrics(format.font());
+                    for (const auto& [from, to] : pieces(text, start, end, justified && !lastLine)) {
+                        const double x1 = line.cursorToX(from);
+                        const double x2 = line.cursorToX(to);
+                        const QRectF area(
+                            origin.x() + std::min(x1, x2), top, std::abs(x2 - x1), line.height());
+                        if (format.background().style() != Qt::NoBrush) {
+                            PageItem fill;
+                            fill.kind = PageItem::Kind::Fill;
+                            fill.box = area;
+                            fill.color = format.background().color().rgb();
+                            items.push_back(std::move(fill));
+                        }
+                        PageItem item;
+                        item.text = text.mid(from, to - from);
+                        if (item.text.trimmed().isEmpty())
+                            continue;
+                        item.font = modelFont(format, o.font);
+                        item.box = QRectF(area.left(), top + line.ascent() - metrics.ascent(), area.width(),
+                            metrics.height());
+                        item.color = format.foreground().style() != Qt::NoBrush
+                            ? format.foreground().color().rgb()
+                            : paperColor(o.font.color);
+                        item.wordWrap = false;
+                        item.clipped = false;
+                        items.push_back(std::move(item));
+                    }
+                }
+            }
+        }
+    }
+
 } // namespace
 
 bool isRtf(QStringView source) { return source.startsWith(u"{\\rtf"); }
@@ -491,6 +658,29 @@ std::unique_ptr<QTextDocument> richTextDocument(const QString& source)
     auto document = std::make_unique<SealedDocument>();
     document->setHtml(source.left(kMaxSource));
     return document;
+}
+
+void addRichText(std::vector<PageItem>& items, const CompiledReport& r, const CompiledObject& c,
+    const QRectF& box, const EvalContext& context)
+{
+    const ReportObject& o = *c.object;
+    std::optional<double> number;
+    // Bound to a field, the field holds the source.
+    auto document = richTextDocument(
+        c.mode == CompiledObject::Mode::Bound ? objectText(r, c, context, number) : o.richText);
+    const int length = document->characterCount() - 1;
+    // From the last bracket back, so that the places of those before stay where they were read.
+    for (auto f = c.richTextFields.rbegin(); f != c.richTextFields.rend(); ++f) {
+        if (f->position + f->length > length || document->characterAt(f->position) != u'[')
+            continue;
+        QTextCursor cursor(document.get());
+        cursor.setPosition(f->position + 1); // the format of the bracket itself
+        const QTextCharFormat format = cursor.charFormat();
+        cursor.setPosition(f->position);
+        cursor.setPosition(f->position + f->length, QTextCursor::KeepAnchor);
+        cursor.insertText(expressionText(r, c, f->expression, context), format);
+    }
+    layOut(items, *document, box, o);
 }
 
 } // namespace quelvar::report
