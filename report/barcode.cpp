@@ -5,6 +5,7 @@
 #include "compiled_report.h"
 #include "dataset.h"
 
+#include <algorithm>
 #include <memory>
 #include <zint.h>
 
@@ -13,6 +14,8 @@ namespace quelvar::report {
 namespace {
 
     const QString kInvalidNote = QStringLiteral("Código no válido");
+    // UTF-16 units: at most 480 bytes of UTF-8, which QR Code, Data Matrix and PDF417 all hold.
+    constexpr qsizetype kSurelyFits = 160;
 
     int zintSymbology(Symbology s)
     {
@@ -124,6 +127,10 @@ namespace {
             symbol->symbology = BARCODE_EANX_CHK;
         symbol->input_mode = UNICODE_MODE;
         symbol->output_options |= BARCODE_QUIET_ZONES;
+        // zint would otherwise put Kanji into a QR Code as Shift JIS without saying so, which
+        // scanners may read as other characters; beyond Latin-1 the data says it is UTF-8.
+        if (isMatrix(s) && std::any_of(data.begin(), data.end(), [](QChar c) { return c.unicode() > 0xFF; }))
+            symbol->eci = 26;
         // The human-readable text is drawn as a page text, in the object's font.
         symbol->show_hrt = 0;
         const int result = ZBarcode_Encode(
@@ -289,6 +296,10 @@ void checkBarcodes(CompiledReport& r)
                 std::optional<double> number;
                 const QString data = objectText(r, c, context, number);
                 if (row > 0 && data == previous)
+                    continue;
+                // Encoding a 2-D code takes up to a fifth of a millisecond; every text this short
+                // fits in each of them, so only longer ones are tried in advance.
+                if (isMatrix(c.object->barcode.symbology) && !data.isEmpty() && data.size() <= kSurelyFits)
                     continue;
                 const QString problem = barcodeProblem(c.object->barcode.symbology, data);
                 if (!problem.isEmpty()) {

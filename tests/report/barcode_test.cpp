@@ -125,6 +125,7 @@ TEST(Barcode, EachLinearSymbologyAndQrScansBackInEveryRotation)
         { Symbology::UpcA, "036000291452", "EAN-13:0036000291452" },
         { Symbology::Interleaved2of5, "12345678", "I2/5:12345678" },
         { Symbology::QrCode, "Factura 000123 · Año 2011", "QR-Code:Factura 000123 · Año 2011" },
+        { Symbology::QrCode, "NIT 900123456-7 日本 €", "QR-Code:NIT 900123456-7 日本 €" },
     };
     for (const Case& c : cases) {
         const QSizeF size = c.symbology == Symbology::QrCode ? kSquare : kLinear;
@@ -287,7 +288,7 @@ TEST(Barcode, OverlongDataIsRefusedBeforeEncoding)
         EXPECT_TRUE(barcodeProblem(s, data).startsWith(QStringLiteral("los datos son demasiado largos")))
             << symbologyName(s).toStdString();
     // What zint itself refuses as too long for the symbol is refused too, not cut short.
-    EXPECT_FALSE(barcodeProblem(Symbology::QrCode, QString(kMaxBarcodeBytes, u'ñ')).isEmpty());
+    EXPECT_FALSE(barcodeProblem(Symbology::Pdf417, QString(kMaxBarcodeBytes / 2, u'ñ')).isEmpty());
 }
 
 // Bars stay vectors in the PDF: printed there and rasterised by poppler they still scan.
