@@ -468,15 +468,24 @@ namespace {
             return document;
         }
 
-        // \u gives UTF-16 units one by one; a damaged source may leave half of a pair alone.
+        // \u gives UTF-16 units one by one and \'hh any byte: a damaged source may leave half of
+        // a pair alone or name a control character, which no output could write.
         static QString validText(QString text)
         {
+            qsizetype kept = 0;
             for (qsizetype i = 0; i < text.size(); ++i) {
-                if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-                    ++i;
-                else if (text[i].isSurrogate())
-                    text[i] = QChar::ReplacementCharacter;
+                QChar c = text[i];
+                if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                    text[kept++] = c;
+                    c = text[++i];
+                } else if (c.isSurrogate() || c.isNonCharacter()) {
+                    c = QChar::ReplacementCharacter;
+                } else if (c < u' ' && c != u'\t') {
+                    continue;
+                }
+                text[kept++] = c;
             }
+            text.truncate(kept);
             return text;
         }
 

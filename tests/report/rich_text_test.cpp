@@ -219,7 +219,8 @@ TEST(RichText, TheRtfReaderKeepsWhatADamagedOrUnusualSourceHolds)
         QString text;
     } cases[] = {
         { "unclosed groups", QStringLiteral("{\\rtf1 Hola {\\b mundo"), QStringLiteral("Hola mundo") },
-        { "extra closing braces", QStringLiteral("{\\rtf1 Hola}} mundo}"), QStringLiteral("Hola\u2029 mundo") },
+        { "extra closing braces", QStringLiteral("{\\rtf1 Hola}} mundo}"),
+            QStringLiteral("Hola\u2029 mundo") },
         { "ends inside a control word", QStringLiteral("{\\rtf1 Hola \\b"), QStringLiteral("Hola ") },
         { "ends inside a hex escape", QStringLiteral("{\\rtf1 a\\'e"), QStringLiteral("ae") },
         { "bad hex escape", QStringLiteral("{\\rtf1 a\\'zzb}"), QStringLiteral("azzb") },
@@ -247,6 +248,8 @@ TEST(RichText, TheRtfReaderKeepsWhatADamagedOrUnusualSourceHolds)
         { "surrogate pair and a lone half", QStringLiteral("{\\rtf1 \\u-10179?\\u-8704?.\\u-10179?}"),
             QStringLiteral("😀.\uFFFD") },
         { "nesting beyond the limit", deep, QStringLiteral("ab") },
+        { "control characters and non-characters", QStringLiteral("{\\rtf1 a\\'00\\'1bb\\u-1?c\\'09d}"),
+            QStringLiteral("ab\uFFFDc\td") },
         { "paragraphs, lines and tabs", QStringLiteral("{\\rtf1 a\\par b\\line c\\tab d\\par}"),
             QStringLiteral("a\u2029b\u2028c\td") },
         { "not even a group", QStringLiteral("{\\rtf"), QString() },
