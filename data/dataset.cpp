@@ -275,6 +275,12 @@ void Dataset::open(Connection& connection)
         close();
         connection.closeIfLost();
         throw;
+    } catch (const std::bad_alloc&) {
+        // Closing gives the rows' memory back, so the message can be made and shown.
+        const qsizetype fetched = m_rows;
+        close();
+        throw Error(outOfMemoryMessage(
+            QStringLiteral("leer las filas de la consulta (se leyeron %1); acote sus rangos").arg(fetched)));
     } catch (...) {
         close();
         throw;

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <exception>
+#include <new>
 
 namespace quelvar {
 
@@ -21,6 +22,13 @@ private:
     QString m_message;
     QByteArray m_utf8;
 };
+
+// What the user reads when memory runs out, instead of the allocator's own words: "No hay memoria
+// suficiente para " and what could not be done.
+inline QString outOfMemoryMessage(const QString& task)
+{
+    return QStringLiteral("No hay memoria suficiente para ") + task;
+}
 
 // The database's own text, as its client library formats it.
 class DatabaseError : public Error {

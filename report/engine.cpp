@@ -88,6 +88,10 @@ public:
             // The interrupted row cannot be taken up again: every later attempt fails alike.
             m_failure = e.message();
             throw;
+        } catch (const std::bad_alloc&) {
+            m_failure = outOfMemoryMessage(
+                QStringLiteral("preparar el reporte: se detuvo en la página %1").arg(out.pageCount() + 1));
+            throw Error(m_failure);
         }
     }
 

@@ -53,14 +53,16 @@ struct PrepareResult {
 /// fit in the rest of a page goes to the next one, after the page footer; nothing else is repeated
 /// there. Totals are exact on the decimal values. An object whose expression cannot be used prints
 /// its text unchanged and is named in the problems. The data sets must stay open and unchanged
-/// while the result is in use. Throws Error only when the page file cannot be written.
+/// while the result is in use. Throws Error only when the page file cannot be written or memory
+/// runs out.
 PrepareResult prepareReport(const ReportDefinition& definition, const std::vector<NamedDataset>& datasets,
     const PrepareOptions& options = {});
 
 /// Goes on preparing a report that PrepareOptions::firstPages left unfinished, until `pages` more
 /// pages are done (all the rest when 0), with the data sets and options it was started with.
 /// Returns report.finished(); a cancelled preparation counts as finished, with the pages done.
-/// Throws Error when the page file cannot be written, and again on every later call.
+/// Throws Error when the page file cannot be written or memory runs out, and again on every later
+/// call.
 bool continuePreparation(PreparedReport& report, int pages = 0);
 
 } // namespace quelvar::report

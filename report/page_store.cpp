@@ -3,6 +3,8 @@
 #include "error.h"
 
 #include <QDir>
+#include <QStorageInfo>
+#include <cerrno>
 #include <cstring>
 
 namespace quelvar::report {
@@ -26,16 +28,29 @@ void PageStore::append(const QByteArray& page)
         m_arenaBytes += size;
         return;
     }
+    const auto folder = [] { return QDir::toNativeSeparators(QDir::tempPath()); };
     if (!m_file) {
         m_file = std::make_unique<QTemporaryFile>(
             QDir::temp().filePath(QStringLiteral("quelvar-paginas-XXXXXX")));
         if (!m_file->open())
-            throw Error(QStringLiteral("No se pudo crear el archivo temporal de páginas: %1")
-                            .arg(m_file->errorString()));
+            throw Error(QStringLiteral("No se pudo crear el archivo temporal de páginas en la carpeta %1: %2")
+                            .arg(folder(), m_file->errorString()));
     }
-    if (!m_file->seek(m_fileSize) || m_file->write(page) != page.size())
-        throw Error(QStringLiteral("No se pudo escribir el archivo temporal de páginas: %1")
-                        .arg(m_file->errorString()));
+    // Flushed at once: a page left in the write buffer would fail only when it is read back, and
+    // then print as an empty page.
+    errno = 0;
+    if (!m_file->seek(m_fileSize) || m_file->write(page) != page.size() || !m_file->flush()) {
+        // A write cut short by the disk or a size limit leaves QFile with no reason of its own.
+        const int reason = errno;
+        QStorageInfo disk(QDir::tempPath());
+        disk.refresh();
+        if (disk.isValid() && disk.bytesAvailable() < page.size() + kFullDiskMargin)
+            throw Error(QStringLiteral("No hay espacio en el disco temporal para las páginas del reporte "
+                                       "(carpeta %1); libere espacio en él")
+                            .arg(folder()));
+        throw Error(QStringLiteral("No se pudo escribir el archivo temporal de páginas en la carpeta %1: %2")
+                        .arg(folder(), reason != 0 ? qt_error_string(reason) : m_file->errorString()));
+    }
     m_entries.push_back({ m_fileSize, qint32(size), -1 });
     m_fileSize += page.size();
 }

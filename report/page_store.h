@@ -12,7 +12,7 @@ class PageStore {
 public:
     explicit PageStore(std::size_t memoryBudget);
 
-    // Throws Error when the temporary file cannot be written.
+    // Throws Error naming the temporary folder when the file cannot be written there.
     void append(const QByteArray& page);
     int count() const { return int(m_entries.size()); }
     // Empty for an index out of range or a page that cannot be read back.
@@ -28,6 +28,8 @@ private:
         qint32 chunk; // -1: in the file
     };
     static constexpr std::size_t kChunk = 1 << 20;
+    // A disk with less room than a page and this much is full: its last blocks are not ours.
+    static constexpr qint64 kFullDiskMargin = 64 * 1024;
 
     std::size_t m_budget;
     std::size_t m_arenaBytes = 0;

@@ -1,14 +1,17 @@
 // The listing's edge cases, checked on prepared pages.
 #include "engine.h"
 #include "error.h"
+#include "file_faults.h"
 #include "listing.h"
 #include "painter.h"
 #include "sales_fixture.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -452,6 +455,78 @@ TEST(Engine, ASlicedPreparationCancelsOrFailsForGood)
         << messages[0].toStdString();
     EXPECT_EQ(messages[1], messages[0]);
     EXPECT_FALSE(failing.report.finished());
+}
+
+TEST(Engine, RunningOutOfMemoryStopsPreparationForGoodWithAMessage)
+{
+    const auto sales = generatedSales(20000, "n / 100");
+    // Progress is asked between rows, where any allocation of the preparation could fail alike.
+    int calls = 0;
+    PrepareOptions options;
+    options.firstPages = 1;
+    options.progress = [&](qint64, qint64) {
+        if (++calls == 2)
+            throw std::bad_alloc();
+        return true;
+    };
+    PrepareResult r = prepareReport(salesListing(), { { "frxDBDataset1", sales.get() } }, options);
+    ASSERT_FALSE(r.report.finished());
+    QStringList messages;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            continuePreparation(r.report);
+        } catch (const Error& e) {
+            messages << e.message();
+        }
+    }
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0],
+        QString("No hay memoria suficiente para preparar el reporte: se detuvo en la página %1")
+            .arg(r.report.pageCount() + 1));
+    EXPECT_EQ(messages[1], messages[0]);
+    EXPECT_FALSE(r.report.finished());
+}
+
+// Pages past the memory budget go to the page file; a page that cannot be written there must stop
+// the preparation, even the last ones, which once waited in a write buffer until they were read
+// back and then printed as empty pages.
+TEST(Engine, APageFileThatTakesNoMorePagesStopsPreparation)
+{
+    const auto sales = generatedSales(2000, "n / 100");
+    PrepareOptions options;
+    options.memoryBudget = 4096;
+    const auto prepare = [&] {
+        return prepareReport(salesListing(), { { "frxDBDataset1", sales.get() } }, options);
+    };
+    const qint64 whole = qint64(prepare().report.fileBytes());
+    ASSERT_GT(whole, 4096);
+    const QString expected = "No se pudo escribir el archivo temporal de páginas en la carpeta "
+        + QDir::toNativeSeparators(QDir::tempPath()) + ": " + qt_error_string(EFBIG);
+    const struct {
+        const char* name;
+        qint64 limit;
+    } cases[]
+        = { { "the last page crosses the limit", whole - 100 }, { "half of the pages fit", whole / 2 } };
+    for (const auto& c : cases) {
+        QString message;
+        {
+            FileSizeLimit limit(rlim_t(c.limit));
+            try {
+                prepare();
+            } catch (const Error& e) {
+                message = e.message();
+            }
+        }
+        EXPECT_EQ(message, expected) << c.name;
+    }
+    // Room for exactly the pages: nothing is lost.
+    std::optional<PrepareResult> r;
+    {
+        const FileSizeLimit limit { rlim_t(whole) };
+        r = prepare();
+    }
+    const int last = r->report.pageCount() - 1;
+    EXPECT_EQ(countText(textsOf(r->report.page(last)), QString("Pág: %1 / %1").arg(last + 1)), 1);
 }
 
 TEST(Engine, BadlyMadeDefinitionsStillEnd)
