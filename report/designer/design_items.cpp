@@ -1,7 +1,7 @@
 #include "design_items.h"
 
+#include "design_drawing.h"
 #include "design_scene.h"
-#include "fonts.h"
 #include "painter.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -33,11 +33,6 @@ namespace {
             break;
         }
         return QColor(0xd6, 0xe2, 0xf0);
-    }
-
-    QColor paperColor(const Color& c)
-    {
-        return c.kind == Color::Kind::Rgb ? QColor::fromRgb(c.rgb) : QColor(Qt::black);
     }
 
     int alignment(const ReportObject& o)
@@ -325,23 +320,33 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
             painter->setPen(QPen(QColor(0xc0, 0xc6, 0xce), 0, Qt::DotLine));
             painter->drawRect(box);
         }
-        QFont font = pixelFont(o->font.family, o->font.pixelHeight);
-        font.setBold(o->font.bold);
-        font.setItalic(o->font.italic);
-        font.setUnderline(o->font.underline);
-        font.setStrikeOut(o->font.strikeOut);
-        painter->setFont(font);
-        painter->setPen(paperColor(o->font.color));
-        const QRectF inner = box.adjusted(o->gapX, o->gapY, -o->gapX, -o->gapY);
-        painter->save();
-        if (o->clipped)
-            painter->setClipRect(box);
-        painter->drawText(inner, alignment(*o), o->lines.join(QLatin1Char('\n')));
-        painter->restore();
+        switch (o->kind) {
+        case ObjectKind::Barcode:
+            drawBarcode(*painter, *o, m_size);
+            break;
+        case ObjectKind::RichText:
+            drawRichText(*painter, *o, m_size);
+            break;
+        case ObjectKind::CrossTab:
+            drawCrossTab(*painter, *o, m_size);
+            break;
+        case ObjectKind::Text:
+        case ObjectKind::Line: {
+            painter->setFont(designFont(o->font));
+            painter->setPen(paperColor(o->font.color));
+            const QRectF inner = box.adjusted(o->gapX, o->gapY, -o->gapX, -o->gapY);
+            painter->save();
+            if (o->clipped)
+                painter->setClipRect(box);
+            painter->drawText(inner, alignment(*o), o->lines.join(QLatin1Char('\n')));
+            painter->restore();
+            break;
+        }
+        }
     }
     if (isSelected()) {
         painter->setBrush(Qt::NoBrush);
-        if (o->kind == ObjectKind::Text) {
+        if (o->kind != ObjectKind::Line) {
             painter->setPen(QPen(kSelection, 0, Qt::DashLine));
             painter->drawRect(box.normalized());
         }

@@ -1,6 +1,7 @@
 #include "design_scene.h"
 
 #include "design_items.h"
+#include "design_objects.h"
 
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -217,6 +218,21 @@ bool DesignScene::dropField(const QString& dataset, const QString& field, QPoint
     return true;
 }
 
+bool DesignScene::dropObject(ObjectKind kind, QPointF scenePos)
+{
+    const auto ref = bandAt(scenePos);
+    if (!ref)
+        return false;
+    const QPointF local = scenePos - bandOrigin(*ref);
+    ReportObject object = newObject(kind, m_document.definition());
+    object.left = std::max(0.0, snapped(local.x()));
+    object.top = std::max(0.0, snapped(local.y()));
+    m_document.change(tr("Insertar %1").arg(object.name),
+        [&](ReportDefinition& d) { bandOf(d, *ref).objects.push_back(object); });
+    select({ { ref->page, ref->band, int(m_document.band(*ref)->objects.size()) - 1 } });
+    return true;
+}
+
 void DesignScene::nudgeSelection(double dx, double dy, bool resize)
 {
     std::vector<ObjectRef> objects;
@@ -397,12 +413,15 @@ void DesignScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 
 void DesignScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
 {
-    event->setAccepted(event->mimeData()->hasFormat(QLatin1String(kFieldMimeType)));
+    const QMimeData& data = *event->mimeData();
+    event->setAccepted(data.hasFormat(QLatin1String(kFieldMimeType)) || objectKindOf(data));
 }
 
 void DesignScene::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
 {
-    const bool ok = event->mimeData()->hasFormat(QLatin1String(kFieldMimeType)) && bandAt(event->scenePos());
+    const QMimeData& data = *event->mimeData();
+    const bool ok
+        = (data.hasFormat(QLatin1String(kFieldMimeType)) || objectKindOf(data)) && bandAt(event->scenePos());
     event->setAccepted(ok);
     if (ok)
         event->acceptProposedAction();
@@ -410,9 +429,15 @@ void DesignScene::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
 
 void DesignScene::dropEvent(QGraphicsSceneDragDropEvent* event)
 {
-    const QString data = QString::fromUtf8(event->mimeData()->data(QLatin1String(kFieldMimeType)));
-    const auto parts = data.split(QLatin1Char('\n'));
-    if (parts.size() != 2 || !dropField(parts[0], parts[1], event->scenePos())) {
+    bool dropped = false;
+    if (const auto kind = objectKindOf(*event->mimeData())) {
+        dropped = dropObject(*kind, event->scenePos());
+    } else {
+        const QString data = QString::fromUtf8(event->mimeData()->data(QLatin1String(kFieldMimeType)));
+        const auto parts = data.split(QLatin1Char('\n'));
+        dropped = parts.size() == 2 && dropField(parts[0], parts[1], event->scenePos());
+    }
+    if (!dropped) {
         event->ignore();
         return;
     }

@@ -61,6 +61,8 @@ public:
     /// Adds a data text bound to `field` of `dataset`, with its top-left corner at `scenePos`
     /// snapped to the grid, in the band found there. Returns false when no band is there.
     bool dropField(const QString& dataset, const QString& field, QPointF scenePos);
+    /// Adds an object of `kind` with its defaults, placed as `dropField` places a field.
+    bool dropObject(ObjectKind kind, QPointF scenePos);
 
     /// Moves (or with `resize`, grows) the selected objects by the given report units; with only
     /// bands selected, `resize` changes their height.

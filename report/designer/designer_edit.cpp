@@ -1,6 +1,7 @@
 // The designer's edit commands: adding, removing, copying and arranging objects, bands and pages.
 #include "designer_window.h"
 
+#include "design_objects.h"
 #include "design_scene.h"
 
 #include <QGraphicsView>
@@ -69,24 +70,11 @@ void DesignerWindow::addObject(ReportObject object)
     m_scene->select({ { band.page, band.band, int(m_document.band(band)->objects.size()) - 1 } });
 }
 
-void DesignerWindow::addText()
-{
-    ReportObject object;
-    object.name = m_document.freeName(QStringLiteral("Memo"));
-    object.width = 25 * kUnitsPerMm;
-    object.height = 5 * kUnitsPerMm;
-    object.lines = { tr("Texto") };
-    addObject(std::move(object));
-}
+void DesignerWindow::addText() { insertObject(ObjectKind::Text); }
 
-void DesignerWindow::addLine()
-{
-    ReportObject object;
-    object.kind = ObjectKind::Line;
-    object.name = m_document.freeName(QStringLiteral("Line"));
-    object.width = 50 * kUnitsPerMm;
-    addObject(std::move(object));
-}
+void DesignerWindow::addLine() { insertObject(ObjectKind::Line); }
+
+void DesignerWindow::insertObject(ObjectKind kind) { addObject(newObject(kind, m_document.definition())); }
 
 void DesignerWindow::addBand(BandKind kind)
 {

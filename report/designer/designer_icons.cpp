@@ -187,6 +187,51 @@ namespace {
             p.drawEllipse(QPointF(4, 20), 2.5, 2.5);
             p.drawEllipse(QPointF(20, 4), 2.5, 2.5);
             break;
+        case DesignerIcon::Barcode: {
+            // Bars of a few widths, as a linear code looks.
+            const double bars[][2] = { { 3, 1.2 }, { 5, 2.4 }, { 8.6, 1.2 }, { 10.6, 1.2 }, { 12.8, 3 },
+                { 17, 1.2 }, { 19, 2 } };
+            p.setPen(Qt::NoPen);
+            p.setBrush(kInk);
+            for (const auto& b : bars)
+                p.drawRect(QRectF(b[0], 3, b[1], 14));
+            p.setPen(QPen(kAccent, 1.6));
+            p.drawLine(QPointF(4, 20.5), QPointF(20, 20.5));
+            break;
+        }
+        case DesignerIcon::RichText: {
+            page(p, QRectF(2.5, 2.5, 19, 19));
+            QFont font(QStringLiteral("Serif"));
+            font.setPixelSize(12);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(kInk);
+            p.drawText(QRectF(4, 3, 9, 11), Qt::AlignCenter, QStringLiteral("B"));
+            font.setBold(false);
+            font.setItalic(true);
+            p.setFont(font);
+            p.setPen(QColor(0xc0, 0x30, 0x30));
+            p.drawText(QRectF(11, 3, 9, 11), Qt::AlignCenter, QStringLiteral("I"));
+            p.setPen(QPen(kAccent, 1.5));
+            p.drawLine(QPointF(5, 16), QPointF(19, 16));
+            p.setPen(QPen(kShade, 1.5));
+            p.drawLine(QPointF(5, 19), QPointF(15, 19));
+            break;
+        }
+        case DesignerIcon::CrossTab:
+            page(p, QRectF(2.5, 3.5, 19, 17));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x9c, 0xc3, 0xe6));
+            p.drawRect(QRectF(3, 4, 18, 4.5));
+            p.drawRect(QRectF(3, 4, 6, 16));
+            p.setBrush(kShade);
+            p.drawRect(QRectF(15.5, 8.5, 5.5, 11.5));
+            p.setPen(QPen(kInk, 1));
+            for (const double x : { 9.0, 15.5 })
+                p.drawLine(QPointF(x, 3.5), QPointF(x, 20.5));
+            for (const double y : { 8.5, 14.5 })
+                p.drawLine(QPointF(2.5, y), QPointF(21.5, y));
+            break;
         case DesignerIcon::Band:
             bar(p, QRectF(2, 3, 20, 5), kShade);
             bar(p, QRectF(2, 10, 20, 5), QColor(0x9c, 0xc3, 0xe6));

@@ -1,5 +1,6 @@
 #include "designer_window.h"
 
+#include "design_objects.h"
 #include "design_scene.h"
 #include "designer_icons.h"
 #include "error.h"
@@ -8,10 +9,12 @@
 #include "sales_query.h"
 #include "template_file.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QDrag>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsItem>
@@ -23,6 +26,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -51,6 +55,45 @@ namespace {
         {
             return items.isEmpty() ? nullptr : fieldMimeData(kDataset, items.front()->text());
         }
+    };
+
+    // A palette tool: a click inserts into the selected band, a drag places the object where it
+    // is dropped.
+    class PaletteButton : public QToolButton {
+    public:
+        PaletteButton(QAction* action, ObjectKind kind)
+            : m_kind(kind)
+        {
+            setDefaultAction(action);
+            setAutoRaise(true);
+            setAccessibleName(action->iconText());
+        }
+
+    protected:
+        void mousePressEvent(QMouseEvent* event) override
+        {
+            if (event->button() == Qt::LeftButton)
+                m_pressedAt = event->position().toPoint();
+            QToolButton::mousePressEvent(event);
+        }
+        void mouseMoveEvent(QMouseEvent* event) override
+        {
+            if (!(event->buttons() & Qt::LeftButton) || !isEnabled()
+                || (event->position().toPoint() - m_pressedAt).manhattanLength()
+                    < QApplication::startDragDistance()) {
+                QToolButton::mouseMoveEvent(event);
+                return;
+            }
+            setDown(false);
+            auto drag = new QDrag(this);
+            drag->setMimeData(objectMimeData(m_kind));
+            drag->setPixmap(icon().pixmap(24, 24));
+            drag->exec(Qt::CopyAction);
+        }
+
+    private:
+        ObjectKind m_kind;
+        QPoint m_pressedAt;
     };
 
     const BandKind kBandKinds[] = { BandKind::ReportTitle, BandKind::PageHeader, BandKind::GroupHeader,
@@ -176,6 +219,10 @@ DesignerWindow::DesignerWindow(ReportComponent& component, const DesignerContext
             fields.push_back(m_context.data->field(i));
     else
         fields = salesRecordFields();
+    QStringList fieldNames;
+    for (const auto& field : fields)
+        fieldNames << field.name;
+    m_properties->setFields(kDataset, fieldNames);
     for (const auto& field : fields) {
         auto item = new QListWidgetItem(field.name, m_fields);
         item->setToolTip(
@@ -297,6 +344,20 @@ void DesignerWindow::buildActions(QMainWindow* main)
     auto line
         = action(this, DesignerIcon::Line, tr("&Línea"), tr("Insertar una línea en la banda seleccionada"));
     connect(line, &QAction::triggered, this, &DesignerWindow::addLine);
+    auto objectAction = [this](ObjectKind kind, DesignerIcon icon, const QString& text, const QString& tip) {
+        auto a = action(this, icon, text, tip);
+        connect(a, &QAction::triggered, this, [this, kind] { insertObject(kind); });
+        return a;
+    };
+    auto barcode = objectAction(ObjectKind::Barcode, DesignerIcon::Barcode, tr("&Código de barras"),
+        tr("Insertar un código de barras en la banda seleccionada"));
+    auto richText = objectAction(ObjectKind::RichText, DesignerIcon::RichText, tr("Texto &enriquecido"),
+        tr("Insertar un texto enriquecido en la banda seleccionada"));
+    auto crossTab = objectAction(ObjectKind::CrossTab, DesignerIcon::CrossTab, tr("Tabla cru&zada"),
+        tr("Insertar una tabla cruzada en la banda seleccionada"));
+    const std::pair<QAction*, ObjectKind> palette[]
+        = { { text, ObjectKind::Text }, { line, ObjectKind::Line }, { barcode, ObjectKind::Barcode },
+              { richText, ObjectKind::RichText }, { crossTab, ObjectKind::CrossTab } };
     auto page = action(this, DesignerIcon::Page, tr("&Página"), tr("Insertar una página"));
     connect(page, &QAction::triggered, this, &DesignerWindow::addPage);
     auto bandMenu = new QMenu(tr("&Banda"), this);
@@ -346,7 +407,7 @@ void DesignerWindow::buildActions(QMainWindow* main)
     editMenu->addSeparator();
     editMenu->addActions({ all, removePage });
     auto insertMenu = bar->addMenu(tr("&Insertar"));
-    insertMenu->addActions({ text, line });
+    insertMenu->addActions({ text, line, barcode, richText, crossTab });
     insertMenu->addMenu(bandMenu);
     insertMenu->addAction(page);
     auto arrangeMenu = bar->addMenu(tr("&Organizar"));
@@ -404,7 +465,8 @@ void DesignerWindow::buildActions(QMainWindow* main)
     });
 
     auto insert = toolBar(main, tr("Insertar"), QStringLiteral("insert"));
-    insert->addActions({ text, line });
+    for (const auto& [a, kind] : palette)
+        insert->addWidget(new PaletteButton(a, kind));
     auto bandButton = new QToolButton;
     bandButton->setMenu(bandMenu);
     bandButton->setPopupMode(QToolButton::InstantPopup);
@@ -426,7 +488,7 @@ void DesignerWindow::buildActions(QMainWindow* main)
     m_onTwoObjects = alignActions;
     m_onTwoObjects << sameWidth << sameHeight;
     m_paste = paste;
-    m_onBand = { text, line };
+    m_onBand = { text, line, barcode, richText, crossTab };
     m_deletePage = removePage;
 
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -435,7 +497,8 @@ void DesignerWindow::buildActions(QMainWindow* main)
         s->setSeparator(true);
         return s;
     };
-    m_view->addActions({ cut, copy, paste, remove, separator(), front, back, separator(), text, line });
+    m_view->addActions({ cut, copy, paste, remove, separator(), front, back, separator(), text, line, barcode,
+        richText, crossTab });
 }
 
 DesignerQuestions& DesignerWindow::questions()

@@ -47,6 +47,8 @@ public:
 
     void addText();
     void addLine();
+    /// Adds an object of `kind` with its defaults to the selected band, or the page's first.
+    void insertObject(ObjectKind kind);
     void addBand(BandKind kind);
     /// Adds a page after the last, with the paper and margins of the page shown, and shows it.
     void addPage();

@@ -1,6 +1,9 @@
 #include "property_panel.h"
 
 #include "color_button.h"
+#include "cross_tab_editor.h"
+#include "design_objects.h"
+#include "rich_text_editor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <cmath>
 
@@ -73,6 +77,22 @@ namespace {
         return combo;
     }
 
+    // The box of a cross-tab in the designer is the table it draws; printing grows it from the data.
+    void fitCrossTab(ReportObject& o)
+    {
+        const QSizeF size = crossTabSchematic(o.crossTab).size();
+        o.width = size.width();
+        o.height = size.height();
+    }
+
+    // What a barcode encodes as the panel shows it: its lines, or the field it is bound to.
+    QString barcodeData(const ReportObject& o)
+    {
+        if (o.lines.isEmpty() && !o.field.isEmpty())
+            return QStringLiteral("[%1.\"%2\"]").arg(o.dataset, o.field);
+        return o.lines.join(QLatin1Char(' '));
+    }
+
 } // namespace
 
 PropertyPanel::PropertyPanel(DesignDocument& document, DesignerQuestions& questions, QWidget* parent)
@@ -108,7 +128,11 @@ PropertyPanel::PropertyPanel(DesignDocument& document, DesignerQuestions& questi
     m_textBox = buildText();
     m_fillBox = buildFill();
     m_lineBox = buildLine();
-    for (auto box : { m_pageBox, m_bandBox, m_boxBox, m_textBox, m_fillBox, m_lineBox }) {
+    m_barcodeBox = buildBarcode();
+    m_richBox = buildRichText();
+    m_crossBox = buildCrossTab();
+    for (auto box : { m_pageBox, m_bandBox, m_boxBox, m_barcodeBox, m_richBox, m_crossBox, m_textBox,
+             m_fillBox, m_lineBox }) {
         box->setAccessibleName(box->title());
         layout->addWidget(box);
     }
@@ -233,11 +257,13 @@ QGroupBox* PropertyPanel::buildBand()
 QGroupBox* PropertyPanel::buildText()
 {
     auto box = new QGroupBox(tr("Texto"));
-    auto form = new QFormLayout(box);
+    auto form = m_textForm = new QFormLayout(box);
+    auto textOnly = [this, form] { m_textOnlyRows.push_back(form->rowCount() - 1); };
     m_text = named(new QPlainTextEdit, tr("Texto"));
     m_text->setTabChangesFocus(true);
     m_text->setMaximumHeight(72);
     form->addRow(tr("&Texto:"), m_text);
+    textOnly();
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loading || m_refs.empty())
             return;
@@ -273,6 +299,7 @@ QGroupBox* PropertyPanel::buildText()
     });
     m_fontColor = colorButton(tr("Color de la fuente"));
     form->addRow(tr("Color:"), m_fontColor);
+    textOnly();
     connect(m_fontColor, &ColorButton::chosen, this, [this](const Color& c) {
         edit(
             tr("Cambiar color de la fuente"), [&](ReportObject& o) { o.font.color = c; }, true);
@@ -303,6 +330,7 @@ QGroupBox* PropertyPanel::buildText()
     alignRow->addWidget(m_hAlign);
     alignRow->addWidget(m_vAlign);
     addRow(form, tr("A&lineación:"), alignRow, m_hAlign);
+    textOnly();
     connect(m_hAlign, &QComboBox::currentIndexChanged, this, [this](int i) {
         edit(
             tr("Cambiar alineación"), [&](ReportObject& o) { o.hAlign = HAlign(i); }, true);
@@ -315,7 +343,9 @@ QGroupBox* PropertyPanel::buildText()
     m_wordWrap = named(new QCheckBox(tr("Ajustar líneas")), tr("Ajustar líneas"));
     m_centered = named(new QCheckBox(tr("Centrar en la banda")), tr("Centrar en la banda"));
     form->addRow(QString(), m_wordWrap);
+    textOnly();
     form->addRow(QString(), m_centered);
+    textOnly();
     connect(m_wordWrap, &QCheckBox::toggled, this, [this](bool on) {
         edit(
             tr("Ajustar líneas"), [&](ReportObject& o) { o.wordWrap = on; }, true);
@@ -333,6 +363,7 @@ QGroupBox* PropertyPanel::buildText()
     formatRow->addWidget(m_formatKind);
     formatRow->addWidget(m_format, 1);
     addRow(form, tr("F&ormato:"), formatRow, m_formatKind);
+    textOnly();
     connect(m_formatKind, &QComboBox::currentIndexChanged, this, [this](int i) {
         edit(
             tr("Cambiar formato"), [&](ReportObject& o) { o.displayFormat.kind = DisplayFormat::Kind(i); },
@@ -349,7 +380,7 @@ QGroupBox* PropertyPanel::buildText()
 QGroupBox* PropertyPanel::buildFill()
 {
     auto box = new QGroupBox(tr("Relleno y marco"));
-    auto form = new QFormLayout(box);
+    auto form = m_fillForm = new QFormLayout(box);
     m_fill = colorButton(tr("Color de relleno"), tr("Sin relleno"));
     form->addRow(tr("Relleno:"), m_fill);
     connect(m_fill, &ColorButton::chosen, this, [this](const Color& c) {
@@ -427,6 +458,232 @@ QGroupBox* PropertyPanel::buildLine()
     return box;
 }
 
+QGroupBox* PropertyPanel::buildBarcode()
+{
+    auto box = new QGroupBox(tr("Código de barras"));
+    auto form = new QFormLayout(box);
+    m_barcodeData = named(new QComboBox, tr("Datos del código"));
+    m_barcodeData->setEditable(true);
+    m_barcodeData->setInsertPolicy(QComboBox::NoInsert);
+    m_barcodeData->setToolTip(tr("Un texto fijo, un campo o una expresión entre corchetes"));
+    form->addRow(tr("&Datos:"), m_barcodeData);
+    connect(m_barcodeData->lineEdit(), &QLineEdit::editingFinished, this,
+        [this] { setBarcodeData(m_barcodeData->currentText()); });
+    connect(m_barcodeData, &QComboBox::activated, this,
+        [this](int index) { setBarcodeData(m_barcodeData->itemText(index)); });
+    m_symbology = named(new QComboBox, tr("Simbología"));
+    for (const Symbology sym :
+        { Symbology::Code128, Symbology::Code39, Symbology::Ean13, Symbology::Ean8, Symbology::UpcA,
+            Symbology::Interleaved2of5, Symbology::QrCode, Symbology::DataMatrix, Symbology::Pdf417 })
+        m_symbology->addItem(symbologyName(sym), int(sym));
+    form->addRow(tr("&Simbología:"), m_symbology);
+    connect(m_symbology, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const auto sym = Symbology(m_symbology->itemData(index).toInt());
+        edit(
+            tr("Cambiar simbología"), [&](ReportObject& o) { o.barcode.symbology = sym; }, true);
+    });
+    m_showText = named(new QCheckBox(tr("Mostrar el texto legible")), tr("Mostrar el texto legible"));
+    form->addRow(QString(), m_showText);
+    connect(m_showText, &QCheckBox::toggled, this, [this](bool on) {
+        edit(
+            tr("Mostrar el texto legible"), [&](ReportObject& o) { o.barcode.showText = on; }, true);
+    });
+    m_rotation = named(new QComboBox, tr("Rotación"));
+    for (const int degrees : { 0, 90, 180, 270 })
+        m_rotation->addItem(QStringLiteral("%1°").arg(degrees), degrees);
+    form->addRow(tr("&Rotación:"), m_rotation);
+    connect(m_rotation, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const int degrees = m_rotation->itemData(index).toInt();
+        edit(
+            tr("Cambiar rotación"), [&](ReportObject& o) { o.barcode.rotation = degrees; }, true);
+    });
+    m_barcodeColor = colorButton(tr("Color de las barras"));
+    form->addRow(tr("Color:"), m_barcodeColor);
+    connect(m_barcodeColor, &ColorButton::chosen, this, [this](const Color& c) {
+        edit(
+            tr("Cambiar color de las barras"), [&](ReportObject& o) { o.barcode.color = c; }, true);
+    });
+    return box;
+}
+
+QGroupBox* PropertyPanel::buildRichText()
+{
+    auto box = new QGroupBox(tr("Texto enriquecido"));
+    auto form = new QFormLayout(box);
+    auto open = named(new QPushButton(tr("&Editar texto enriquecido…")), tr("Editar texto enriquecido"));
+    form->addRow(open);
+    connect(open, &QPushButton::clicked, this, &PropertyPanel::editRichText);
+    m_expressions = named(new QCheckBox(tr("Llenar las expresiones entre corchetes")),
+        tr("Llenar las expresiones entre corchetes"));
+    form->addRow(m_expressions);
+    connect(m_expressions, &QCheckBox::toggled, this, [this](bool on) {
+        edit(
+            tr("Cambiar expresiones"), [&](ReportObject& o) { o.expressions = on; }, true);
+    });
+    const QString gapNames[2] = { tr("Margen interior horizontal"), tr("Margen interior vertical") };
+    for (int i = 0; i < 2; ++i) {
+        m_gap[i] = millimetres(gapNames[i], 0);
+        form->addRow(gapNames[i] + QLatin1Char(':'), m_gap[i]);
+        connect(m_gap[i], &QDoubleSpinBox::valueChanged, this, [this, i](double mm) {
+            edit(
+                tr("Cambiar margen interior"),
+                [&](ReportObject& o) {
+                    double& gap = i == 0 ? o.gapX : o.gapY;
+                    if (std::abs(gap / kUnitsPerMm - mm) >= 0.005)
+                        gap = mm * kUnitsPerMm;
+                },
+                true);
+        });
+    }
+    return box;
+}
+
+QGroupBox* PropertyPanel::buildCrossTab()
+{
+    auto box = new QGroupBox(tr("Tabla cruzada"));
+    auto form = new QFormLayout(box);
+    m_crossDataset = named(new QComboBox, tr("Datos de la tabla"));
+    m_crossDataset->setEditable(true);
+    m_crossDataset->setInsertPolicy(QComboBox::NoInsert);
+    form->addRow(tr("&Datos:"), m_crossDataset);
+    auto setDataset = [this](const QString& text) {
+        const QString dataset = text.trimmed();
+        if (!dataset.isEmpty())
+            edit(
+                tr("Cambiar datos de la tabla"), [&](ReportObject& o) { o.crossTab.dataset = dataset; },
+                false);
+    };
+    connect(m_crossDataset->lineEdit(), &QLineEdit::editingFinished, this,
+        [this, setDataset] { setDataset(m_crossDataset->currentText()); });
+    connect(m_crossDataset, &QComboBox::activated, this,
+        [this, setDataset](int index) { setDataset(m_crossDataset->itemText(index)); });
+    m_totalColumn = named(new QCheckBox(tr("Columna de totales")), tr("Columna de totales"));
+    m_totalRow = named(new QCheckBox(tr("Fila de totales")), tr("Fila de totales"));
+    form->addRow(m_totalColumn);
+    form->addRow(m_totalRow);
+    connect(m_totalColumn, &QCheckBox::toggled, this, [this](bool on) {
+        edit(
+            tr("Columna de totales"),
+            [&](ReportObject& o) {
+                o.crossTab.totalColumn = on;
+                fitCrossTab(o);
+            },
+            true);
+    });
+    connect(m_totalRow, &QCheckBox::toggled, this, [this](bool on) {
+        edit(
+            tr("Fila de totales"),
+            [&](ReportObject& o) {
+                o.crossTab.totalRow = on;
+                fitCrossTab(o);
+            },
+            true);
+    });
+    const QString sizeNames[2] = { tr("Alto de fila"), tr("Ancho de celda") };
+    for (int i = 0; i < 2; ++i) {
+        m_crossSize[i] = millimetres(sizeNames[i], 1);
+        form->addRow(sizeNames[i] + QLatin1Char(':'), m_crossSize[i]);
+        connect(m_crossSize[i], &QDoubleSpinBox::valueChanged, this,
+            [this, i](double mm) { setCrossTabSize(i, mm); });
+    }
+    auto open = named(new QPushButton(tr("Editar &tabla cruzada…")), tr("Editar tabla cruzada"));
+    form->addRow(open);
+    connect(open, &QPushButton::clicked, this, &PropertyPanel::editCrossTab);
+    return box;
+}
+
+void PropertyPanel::setFields(const QString& dataset, const QStringList& fields)
+{
+    m_dataset = dataset;
+    m_fieldNames = fields;
+    const bool loading = std::exchange(m_loading, true);
+    m_barcodeData->clear();
+    for (const QString& field : fields)
+        m_barcodeData->addItem(QStringLiteral("[%1.\"%2\"]").arg(dataset, field));
+    m_loading = loading;
+    refresh();
+}
+
+void PropertyPanel::setBarcodeData(const QString& data)
+{
+    if (m_loading || m_refs.empty())
+        return;
+    const ReportObject* shown = m_document.object(m_refs.front());
+    if (!shown || data == barcodeData(*shown))
+        return;
+    edit(
+        tr("Cambiar datos del código"),
+        [&](ReportObject& o) {
+            o.lines = splitLines(data);
+            // A bound field prints instead of the lines, so the binding follows what the data names.
+            o.dataset.clear();
+            o.field.clear();
+            for (const QString& field : m_fieldNames)
+                if (data.trimmed() == QStringLiteral("[%1.\"%2\"]").arg(m_dataset, field)) {
+                    o.dataset = m_dataset;
+                    o.field = field;
+                }
+        },
+        false);
+}
+
+void PropertyPanel::setCrossTabSize(int index, double mm)
+{
+    edit(
+        index == 0 ? tr("Cambiar alto de fila") : tr("Cambiar ancho de celda"),
+        [&](ReportObject& o) {
+            double& size = index == 0 ? o.crossTab.rowHeight : o.crossTab.cellWidth;
+            if (std::abs(size / kUnitsPerMm - mm) >= 0.005) {
+                size = mm * kUnitsPerMm;
+                fitCrossTab(o);
+            }
+        },
+        true);
+}
+
+void PropertyPanel::editRichText()
+{
+    if (m_refs.empty())
+        return;
+    const ObjectRef ref = m_refs.front();
+    const ReportObject* o = m_document.object(ref);
+    if (!o || o->kind != ObjectKind::RichText)
+        return;
+    auto editor = new RichTextEditor(o->richText, o->font, m_dataset, m_fieldNames, m_questions, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    connect(editor, &QDialog::accepted, this, [this, ref, editor] {
+        const QString html = editor->html();
+        m_document.change(tr("Cambiar texto enriquecido"), [&](ReportDefinition& d) {
+            if (const ReportObject* now = m_document.object(ref); now && now->kind == ObjectKind::RichText)
+                objectOf(d, ref).richText = html;
+        });
+    });
+    editor->open();
+}
+
+void PropertyPanel::editCrossTab()
+{
+    if (m_refs.empty())
+        return;
+    const ObjectRef ref = m_refs.front();
+    const ReportObject* o = m_document.object(ref);
+    if (!o || o->kind != ObjectKind::CrossTab)
+        return;
+    const QStringList fields = o->crossTab.dataset == m_dataset ? m_fieldNames : QStringList();
+    auto editor = new CrossTabEditor(o->crossTab, fields, m_questions, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    connect(editor, &QDialog::accepted, this, [this, ref, editor] {
+        const CrossTab table = editor->table();
+        m_document.change(tr("Editar tabla cruzada"), [&](ReportDefinition& d) {
+            if (const ReportObject* now = m_document.object(ref); now && now->kind == ObjectKind::CrossTab) {
+                objectOf(d, ref).crossTab = table;
+                fitCrossTab(objectOf(d, ref));
+            }
+        });
+    });
+    editor->open();
+}
+
 void PropertyPanel::setSelection(const std::vector<ObjectRef>& refs)
 {
     m_refs = refs;
@@ -451,16 +708,27 @@ void PropertyPanel::refresh()
     m_pageBox->setVisible(showPage);
     m_bandBox->setVisible(showBand);
     m_boxBox->setVisible(object);
-    m_textBox->setVisible(object && object->kind == ObjectKind::Text);
-    m_fillBox->setVisible(object && object->kind == ObjectKind::Text);
-    m_lineBox->setVisible(object && object->kind == ObjectKind::Line);
+    const auto kind = object ? std::optional(object->kind) : std::nullopt;
+    const bool barcode = kind == ObjectKind::Barcode;
+    m_textBox->setVisible(kind == ObjectKind::Text || barcode);
+    m_textBox->setTitle(barcode ? tr("Fuente del texto legible") : tr("Texto"));
+    for (int row : m_textOnlyRows)
+        m_textForm->setRowVisible(row, !barcode);
+    m_fillBox->setVisible(kind == ObjectKind::Text || barcode || kind == ObjectKind::RichText);
+    m_fillBox->setTitle(barcode ? tr("Relleno") : tr("Relleno y marco"));
+    for (int row = 1; row < m_fillForm->rowCount(); ++row)
+        m_fillForm->setRowVisible(row, !barcode);
+    m_lineBox->setVisible(kind == ObjectKind::Line);
+    m_barcodeBox->setVisible(barcode);
+    m_richBox->setVisible(kind == ObjectKind::RichText);
+    m_crossBox->setVisible(kind == ObjectKind::CrossTab);
     m_name->setEnabled(showPage || showBand || object);
 
     QString name;
     QString title = tr("Sin página");
     if (object) {
         name = object->name;
-        title = object->kind == ObjectKind::Line ? tr("Línea")
+        title = object->kind != ObjectKind::Text ? objectKindName(object->kind)
             : object->field.isEmpty()            ? tr("Texto")
                                                  : tr("Dato");
         if (m_refs.size() > 1)
@@ -539,6 +807,26 @@ void PropertyPanel::refreshObject(const ReportObject& o)
     m_frameWidth->setValue(o.frame.width);
     m_frameStyle->setCurrentIndex(int(o.frame.style));
     m_frameColor->setColor(o.frame.color);
+
+    if (!m_barcodeData->hasFocus() || m_barcodeData->currentText() != barcodeData(o))
+        m_barcodeData->setEditText(barcodeData(o));
+    m_symbology->setCurrentIndex(m_symbology->findData(int(o.barcode.symbology)));
+    m_showText->setChecked(o.barcode.showText);
+    m_rotation->setCurrentIndex(m_rotation->findData(o.barcode.rotation));
+    m_barcodeColor->setColor(o.barcode.color);
+
+    m_expressions->setChecked(o.expressions);
+    m_gap[0]->setValue(o.gapX / kUnitsPerMm);
+    m_gap[1]->setValue(o.gapY / kUnitsPerMm);
+
+    const CrossTab& x = o.crossTab;
+    m_crossDataset->clear();
+    m_crossDataset->addItems(m_document.definition().datasets);
+    m_crossDataset->setEditText(x.dataset);
+    m_totalColumn->setChecked(x.totalColumn);
+    m_totalRow->setChecked(x.totalRow);
+    m_crossSize[0]->setValue(x.rowHeight / kUnitsPerMm);
+    m_crossSize[1]->setValue(x.cellWidth / kUnitsPerMm);
 }
 
 void PropertyPanel::rename()

@@ -33,6 +33,12 @@ public:
     /// Reads the shown values again from the document.
     void refresh();
 
+    /// The fields of `dataset` that the data pickers offer.
+    void setFields(const QString& dataset, const QStringList& fields);
+    /// Open the editor of the shown rich text or cross-tab; accepting it is one undoable step.
+    void editRichText();
+    void editCrossTab();
+
     QLineEdit* nameEdit() const { return m_name; }
     QPlainTextEdit* textEdit() const { return m_text; }
     QDoubleSpinBox* boxEdit(int index) const { return m_box[index]; }
@@ -43,6 +49,11 @@ private:
     QGroupBox* buildText();
     QGroupBox* buildFill();
     QGroupBox* buildLine();
+    QGroupBox* buildBarcode();
+    QGroupBox* buildRichText();
+    QGroupBox* buildCrossTab();
+    void setBarcodeData(const QString& data);
+    void setCrossTabSize(int index, double mm);
     void refreshPage(const ReportPage& page);
     void refreshBand(const Band& band);
     void refreshObject(const ReportObject& object);
@@ -82,7 +93,12 @@ private:
     QGroupBox* m_boxBox;
     QDoubleSpinBox* m_box[4];
 
+    QString m_dataset;
+    QStringList m_fieldNames;
+
     QGroupBox* m_textBox;
+    QFormLayout* m_textForm;
+    std::vector<int> m_textOnlyRows; ///< rows a barcode's font does not use
     QPlainTextEdit* m_text;
     QComboBox* m_family;
     QSpinBox* m_points;
@@ -96,6 +112,7 @@ private:
     QLineEdit* m_format;
 
     QGroupBox* m_fillBox;
+    QFormLayout* m_fillForm;
     ColorButton* m_fill;
     QCheckBox* m_frame[4];
     QDoubleSpinBox* m_frameWidth;
@@ -106,6 +123,23 @@ private:
     ColorButton* m_lineColor;
     QDoubleSpinBox* m_lineWidth;
     QComboBox* m_lineStyle;
+
+    QGroupBox* m_barcodeBox;
+    QComboBox* m_barcodeData;
+    QComboBox* m_symbology;
+    QCheckBox* m_showText;
+    QComboBox* m_rotation;
+    ColorButton* m_barcodeColor;
+
+    QGroupBox* m_richBox;
+    QCheckBox* m_expressions;
+    QDoubleSpinBox* m_gap[2];
+
+    QGroupBox* m_crossBox;
+    QComboBox* m_crossDataset;
+    QCheckBox* m_totalColumn;
+    QCheckBox* m_totalRow;
+    QDoubleSpinBox* m_crossSize[2];
 };
 
 } // namespace quelvar::report

@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
+#include <QDialog>
 #include <QMenu>
 
 using namespace quelvar::report;
@@ -77,12 +78,8 @@ TEST_F(DesignerTest, AColourGoesToEverySelectedTextOnly)
 
 TEST_F(DesignerTest, EveryControlHasAnAccessibleName)
 {
-    // Each section of the panel in turn: the page, a band, a text, a line.
-    const std::vector<std::vector<ObjectRef>> selections
-        = { {}, { refOf("GroupHeader1") }, { refOf("Tit") }, { refOf("Line2") } };
-    for (const auto& selection : selections) {
-        window->scene().select(selection);
-        for (QWidget* w : window->findChildren<QWidget*>()) {
+    auto expectNames = [](const QWidget& root) {
+        for (QWidget* w : root.findChildren<QWidget*>()) {
             if (!w->isVisible() || (w->focusPolicy() == Qt::NoFocus && !qobject_cast<QAbstractButton*>(w)))
                 continue;
             // The editors inside spin and combo boxes, and the viewports of scrolled views, are read
@@ -98,6 +95,30 @@ TEST_F(DesignerTest, EveryControlHasAnAccessibleName)
                 << w->metaObject()->className() << " " << w->objectName().toStdString() << " "
                 << w->toolTip().toStdString();
         }
+    };
+    // Each section of the panel in turn: the page, a band, a text, a line, and the kinds placed
+    // from the palette.
+    std::vector<std::vector<ObjectRef>> selections
+        = { {}, { refOf("GroupHeader1") }, { refOf("Tit") }, { refOf("Line2") } };
+    for (const ObjectKind kind : { ObjectKind::Barcode, ObjectKind::RichText, ObjectKind::CrossTab }) {
+        window->scene().select({ refOf("ReportSummary1") });
+        window->insertObject(kind);
+        selections.push_back(window->scene().selectedRefs());
+    }
+    for (const auto& selection : selections) {
+        window->scene().select(selection);
+        expectNames(*window);
+    }
+    // The editors of the rich text and the cross-tab.
+    for (const int i : { 5, 6 }) {
+        window->scene().select(selections[std::size_t(i)]);
+        i == 5 ? window->properties().editRichText() : window->properties().editCrossTab();
+        auto editor = window->findChild<QDialog*>();
+        ASSERT_TRUE(editor);
+        EXPECT_FALSE(editor->accessibleName().isEmpty());
+        expectNames(*editor);
+        editor->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
