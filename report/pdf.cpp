@@ -53,7 +53,9 @@ bool writePdf(const PreparedReport& report, const QString& path, const PdfOption
     }
     TargetFile target(path);
     {
-        QPdfWriter writer(target.temporaryPath());
+        // Through the file's device, not its name: a writer that opens the file itself drops the
+        // system's write errors, and a full disk would leave a cut-off PDF in place of the target.
+        QPdfWriter writer(&target.device());
         writer.setResolution(kResolution);
         writer.setTitle(options.title);
         writer.setCreator(options.creator);

@@ -197,6 +197,9 @@ bool saveReportFile(const PreparedReport& report, const QString& path, const Pro
             out << offset << size;
         out << indexOffset;
     });
+    // commit() renames even when the last buffered bytes fail to reach the disk: they are flushed
+    // first.
+    write([&] { file.flush(); });
     errno = 0;
     if (!file.commit())
         throw cannotWrite(systemReason());

@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace quelvar::report {
@@ -172,8 +173,10 @@ bool writeTextPages(const ExportJob& job, const std::function<QByteArray(const P
             return false;
         QByteArray bytes = i > 0 ? between : QByteArray();
         bytes += page(job.report->page(job.pages[i]));
+        // Qt's text for a failed write is often "Unknown error"; the system's reason stays in errno.
+        errno = 0;
         if (out.write(bytes) != bytes.size())
-            target.fail(out.errorString());
+            target.fail(errno != 0 ? qt_error_string(errno) : out.errorString());
     }
     target.commit();
     return true;

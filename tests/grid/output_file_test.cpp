@@ -90,5 +90,26 @@ namespace {
         EXPECT_GT(readFile(fileName).size(), 1 << 20);
     }
 
+    // A disk that really fills up, under every kind of file, over a file already there.
+    TEST(OutputFile, AFullDiskKeepsTheOldFile)
+    {
+        const SmallDisk disk(8192);
+        if (!disk.mounted())
+            GTEST_SKIP() << "this machine does not let the test mount a small disk: " << disk.reason();
+        const QString dir = QString::fromStdString(disk.path());
+        const auto data = manyRows(2000);
+        const grid::Grid grid = salesGrid(*data);
+        const QByteArray before("lo que había\r\n");
+        for (const grid::FileKind kind : { grid::FileKind::Text, grid::FileKind::Csv, grid::FileKind::Html,
+                 grid::FileKind::Rtf, grid::FileKind::Excel }) {
+            SCOPED_TRACE(int(kind));
+            const QString fileName = dir + QStringLiteral("/VtasxVNDG.xls");
+            writeFile(fileName, before);
+            EXPECT_EQ(failure(grid, kind, fileName), cannotCreate(fileName, ENOSPC));
+            EXPECT_EQ(readFile(fileName), before);
+            EXPECT_EQ(entries(dir), QStringList { "VtasxVNDG.xls" });
+        }
+    }
+
 } // namespace
 } // namespace quelvar::testing

@@ -7,6 +7,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -126,6 +127,35 @@ namespace {
         // With room and rights again, the same save goes through.
         ASSERT_TRUE(saveReportFile(prepared, path));
         EXPECT_EQ(loadReportFile(path).pageCount(), prepared.pageCount());
+    }
+
+    // The disk fills up within the last bytes, which wait in the file's buffer until the end.
+    TEST(ReportFile, ADiskFullAtTheLastBytesKeepsTheFileSavedBefore)
+    {
+        QTemporaryDir dir;
+        const std::unique_ptr<Dataset> data = generatedSales(160, QStringLiteral("mod(n / 40, 3)"));
+        const PreparedReport prepared = listing(*data);
+        const QString whole = dir.filePath(QStringLiteral("entero.qvr"));
+        ASSERT_TRUE(saveReportFile(prepared, whole));
+        const std::size_t size = std::size_t(QFileInfo(whole).size());
+        ASSERT_TRUE(QFile::remove(whole));
+        const QString path = dir.filePath(QStringLiteral("listado.qvr"));
+        QFile before(path);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("lo de antes");
+        before.close();
+
+        QString error;
+        try {
+            const FileSizeLimit limit(size - 10);
+            saveReportFile(prepared, path);
+        } catch (const Error& e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error,
+            QStringLiteral("No se puede escribir el archivo \"%1\": %2").arg(path, qt_error_string(EFBIG)));
+        EXPECT_EQ(fileBytes(path), "lo de antes");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "listado.qvr" });
     }
 
     TEST(ReportFile, DamagedFilesAreRefused)
