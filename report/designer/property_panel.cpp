@@ -270,8 +270,18 @@ QGroupBox* PropertyPanel::buildText()
         const ObjectRef ref = m_refs.front();
         const QString text = m_text->toPlainText();
         edit(
-            tr("Cambiar texto"), [&](ReportObject& o) { setText(o, text); }, false,
-            QStringLiteral("text %1 %2 %3").arg(ref.page).arg(ref.band).arg(ref.object));
+            tr("Cambiar texto"),
+            [&](ReportObject& o) {
+                setText(o, text);
+                // A bound field prints instead of the text, so a text that no longer names just that
+                // field lets go of it; otherwise what the user typed would never print.
+                if (!o.field.isEmpty()
+                    && o.lines != QStringList { QStringLiteral("[%1.\"%2\"]").arg(o.dataset, o.field) }) {
+                    o.dataset.clear();
+                    o.field.clear();
+                }
+            },
+            false, QStringLiteral("text %1 %2 %3").arg(ref.page).arg(ref.band).arg(ref.object));
     });
 
     m_family = named(new QComboBox, tr("Fuente"));

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QMenu>
+#include <QPlainTextEdit>
 
 using namespace quelvar::report;
 using namespace quelvar::report::testing;
@@ -74,6 +75,32 @@ TEST_F(DesignerTest, AColourGoesToEverySelectedTextOnly)
     EXPECT_EQ(object("Memo2").font.color, Color::fromRgb(0xFF0000));
     EXPECT_EQ(object("Line2"), original.pages[0].bands[0].objects[3]);
     EXPECT_EQ(undo().count(), 1);
+}
+
+TEST_F(DesignerTest, TypingOverABoundFieldPrintsTheTypedText)
+{
+    // The listing's channel name is bound to its field, which prints instead of the lines.
+    const struct {
+        const char* typed;
+        bool bound;
+    } cases[] = {
+        { "Canal: [frxDBDataset1.\"NOMCAN\"]", false },
+        { "Sin canal", false },
+        { "[frxDBDataset1.\"NOMCAN\"]", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        window->scene().select({ refOf("frxDBDataset1NOMCAN") });
+        ASSERT_EQ(object("frxDBDataset1NOMCAN").field, "NOMCAN");
+        window->properties().textEdit()->setPlainText(c.typed);
+        const ReportObject& edited = object("frxDBDataset1NOMCAN");
+        EXPECT_EQ(edited.lines, QStringList { c.typed });
+        EXPECT_EQ(edited.field, c.bound ? "NOMCAN" : "");
+        EXPECT_EQ(edited.dataset, c.bound ? "frxDBDataset1" : "");
+        while (undo().canUndo())
+            undo().undo();
+        EXPECT_EQ(definition(), original);
+    }
 }
 
 TEST_F(DesignerTest, EveryControlHasAnAccessibleName)
