@@ -131,8 +131,12 @@ namespace {
             setRange();
             const QString server = serverOf(o);
             // What can be found out without the database is, before anybody is asked for a password.
-            if (output.listing)
-                loadTemplate(listingTemplate(installationDirectory(o, OutputFailed), o.detail));
+            if (output.listing) {
+                const QString directory = installationDirectory(o, OutputFailed);
+                loadTemplate(o.templateName.isEmpty()
+                        ? listingTemplate(directory, o.detail)
+                        : installationFile(directory, relative::TemplateFolder) + o.templateName);
+            }
             if (!o.output.isEmpty())
                 checkOutputFolder(o.output);
             const QString password

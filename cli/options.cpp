@@ -123,6 +123,11 @@ namespace {
                     { QStringLiteral("--detalle"),
                         QStringLiteral("Incluye el detalle de los pedidos, con la plantilla del listado "
                                        "detallado.") },
+                    { QStringLiteral("--plantilla NOMBRE"),
+                        QStringLiteral("Imprime con la plantilla NOMBRE de la carpeta de plantillas "
+                                       "(Facturacion/Reportes de la instalación) en lugar de la que elige "
+                                       "--detalle; por ejemplo ventascanalxdia.fr3, las ventas de cada "
+                                       "canal por día del mes.") },
                     { QStringLiteral("--titulo TEXTO"),
                         QStringLiteral("Título que el listado imprime; sin él, ninguno.") },
                 } },
@@ -277,6 +282,7 @@ namespace {
             { u"--fecha-inicial" },
             { u"--fecha-final" },
             { u"--detalle", nullptr, &O::detail },
+            { u"--plantilla", &O::templateName },
             { u"--titulo", &O::title },
             { u"--formato", &O::format },
             { u"--salida", &O::output },
@@ -400,6 +406,12 @@ BatchOptions parseArguments(const QStringList& arguments, const QLocale& locale)
             throw UsageError { e.message() };
         }
     }
+    // Only a name: the folder of the suite's templates is the one place a template comes from.
+    static const QRegularExpression plainName(QStringLiteral("^[^/\\\\]+$"));
+    if (values.contains(QStringLiteral("--plantilla"))
+        && (!plainName.match(o.templateName).hasMatch() || o.templateName == u"." || o.templateName == u".."))
+        throw UsageError { QStringLiteral(
+            "--plantilla lleva el nombre de un archivo de la carpeta de plantillas, sin carpeta") };
     if (o.start && o.end && *o.start > *o.end) {
         throw UsageError { QStringLiteral("La fecha inicial %1 es posterior a la final %2")
                                .arg(o.start->toString(Qt::ISODate), o.end->toString(Qt::ISODate)) };

@@ -26,6 +26,7 @@ struct BatchOptions {
     std::optional<QDate> start;
     std::optional<QDate> end;
     bool detail = false;
+    QString templateName; // a file of the templates folder; empty: the one --detalle picks
     QString title;
 
     QString format; // a listing format's id, or "datos-" and a kind of the rows' export

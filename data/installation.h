@@ -12,6 +12,7 @@ namespace relative {
     inline constexpr char16_t ListingTemplate[] = u"\\Facturacion\\Reportes\\ventascanal.fr3";
     inline constexpr char16_t DetailTemplate[] = u"\\Facturacion\\Reportes\\ventascanaldet.fr3";
     inline constexpr char16_t DesignTemplate[] = u"\\Facturacion\\Reportes\\ventasvendgr.fr3";
+    inline constexpr char16_t TemplateFolder[] = u"\\Facturacion\\Reportes\\";
 }
 
 // The installation directory followed directly by a relative path that begins with a backslash:

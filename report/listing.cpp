@@ -259,9 +259,9 @@ ReportDefinition salesByChannelAndDay()
     x.columnKeys = QStringList { QStringLiteral("FormatDateTime('dd', <frxDBDataset1.\"FECDOC\">)") };
     x.values = { { QStringLiteral("<frxDBDataset1.\"TOTAL\">"), CrossFunction::Sum,
         { DisplayFormat::Kind::Numeric, QStringLiteral("%2.2n") } } };
-    // Eight days of amounts in the millions fit beside the channel per page width.
+    // A month's total in the billions fits its cell; seven days fit beside the channel per page.
     x.rowHeight = mm(5);
-    x.cellWidth = mm(25);
+    x.cellWidth = mm(28);
     x.columnWidths = { mm(10), mm(49) };
     x.header.font.bold = true;
     x.header.fill = Color::fromRgb(0xE8E8E8);

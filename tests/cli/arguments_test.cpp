@@ -74,6 +74,8 @@ namespace {
             { demo + QStringList { "--titulo" }, "Falta el valor de --titulo" },
             { demo + QStringList { "--detalle=si" }, "La opción --detalle no lleva valor" },
             { demo + QStringList { "--cia", "002" }, "La opción --cia se dio más de una vez" },
+            { demo + QStringList { "--plantilla", "../../etc/ventas.fr3" }, "--plantilla lleva el nombre" },
+            { demo + QStringList { "--plantilla", "..\\ventas.fr3" }, "--plantilla lleva el nombre" },
             { QStringList { "--cia", "001", "--usuario", "ANA", "--formato", "docx", "--salida", "x" },
                 "El formato \"docx\" no existe" },
             { demo + QStringList { "--desde", "1 or 1=1" }, "El canal --desde debe ser un número entero" },

@@ -20,6 +20,7 @@
 #include <QHashSeed>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -142,6 +143,43 @@ namespace {
         EXPECT_TRUE(sheet.contains(rows().clientWithEnye));
     }
 
+    TEST_F(OutputsTest, TheChannelsByDayTemplateByNameWithItsAmountsAsNumbers)
+    {
+        const auto write = [&](const QString& format) {
+            const QString file = outPath(QStringLiteral("canalxdia.") + format);
+            const BatchResult r = run(demoArguments()
+                + QStringList { QStringLiteral("--plantilla"), QStringLiteral("ventascanalxdia.fr3"),
+                    QStringLiteral("--formato"), format, QStringLiteral("--salida"), file });
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            return file;
+        };
+        const QString text = pdfText(write(QStringLiteral("pdf")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Ventas por canal y día"))) << text.left(2000).toStdString();
+        for (const QString& channel : rows().channels)
+            EXPECT_TRUE(text.contains(channel)) << channel.toStdString();
+
+        // Every amount of the table is a number of its own cell: the cells, the channels' totals and
+        // the days' totals each add up to the grand total, the largest of them.
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"),
+            { QStringLiteral("-p"), write(QStringLiteral("xlsx")), QStringLiteral("xl/worksheets/*.xml") });
+        ASSERT_TRUE(unzip.waitForFinished());
+        const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+        static const QRegularExpression number(
+            QStringLiteral("<c r=\"[A-Z]+[0-9]+\"(?: s=\"[0-9]+\")?><v>([^<]+)</v>"));
+        qint64 sum = 0, largest = 0;
+        int numbers = 0;
+        for (auto m = number.globalMatch(sheet); m.hasNext();) {
+            const qint64 cents = qRound64(m.next().captured(1).toDouble() * 100);
+            sum += cents;
+            largest = std::max(largest, cents);
+            ++numbers;
+        }
+        EXPECT_GT(numbers, rows().channels.size() * 2);
+        EXPECT_GT(largest, 0);
+        EXPECT_EQ(sum, 4 * largest);
+    }
+
     TEST_F(OutputsTest, WhatIsLeftOutIsWhatTheWindowWouldUse)
     {
         const QDate today = QDate::currentDate();
@@ -226,6 +264,11 @@ namespace {
             { "unreadable template",
                 { "--instalacion", broken, "--servidor", server, "--formato", "pdf", "--salida", previous },
                 environment(), 4, broken + "\\Facturacion\\Reportes\\ventascanal.fr3" },
+            { "missing named template",
+                { "--instalacion", empty, "--servidor", server, "--plantilla", "otra.fr3", "--formato", "pdf",
+                    "--salida", previous },
+                environment(), 4,
+                "No se encontró la plantilla del reporte " + empty + "\\Facturacion\\Reportes\\otra.fr3" },
             { "output folder missing", { "--formato", "pdf", "--salida", outPath("no-existe/ventas.pdf") },
                 environment(), 4, "la carpeta " + outPath("no-existe") + " no existe" },
             { "output is a folder", { "--formato", "datos-csv", "--salida", outPath("instalacion-vacia") },
