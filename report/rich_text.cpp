@@ -365,6 +365,8 @@ namespace {
                 s.align = Qt::AlignRight;
             } else if (word == u"qj") {
                 s.align = Qt::AlignJustify;
+            } else if (word == u"deff") {
+                m_defaultFont = p;
             } else if (word == u"ansicpg") {
                 codePage(p);
             } else if (word == u"uc") {
@@ -430,7 +432,8 @@ namespace {
                 f.setFontUnderline(true);
             if (ch.strike)
                 f.setFontStrikeOut(true);
-            if (const auto font = m_fonts.find(ch.font); font != m_fonts.end()) {
+            if (const auto font = m_fonts.find(ch.font >= 0 ? ch.font : m_defaultFont);
+                font != m_fonts.end()) {
                 f.setFontFamilies(QStringList { fontFamily(font->second) });
                 f.setProperty(kSourceFamily, font->second);
             }
@@ -496,6 +499,7 @@ namespace {
         std::vector<GroupState> m_groups;
         std::unique_ptr<QStringDecoder> m_decoder; // none: Windows-1252
         std::map<int, QString> m_fonts;
+        int m_defaultFont = -1; // \deff: the font of text without \f
         int m_fontNumber = -1;
         QString m_fontName;
         std::vector<QColor> m_colors;

@@ -287,6 +287,16 @@ TEST(RichText, RtfFormattingFollowsGroupsPlainAndParagraphProperties)
     // \pard goes back to the left, but \qr before the paragraph's end still counts for it.
     EXPECT_EQ(document->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(document->blockCount(), 2);
+
+    // Text without a font of its own takes the default font the header names.
+    const auto byDefault = richTextDocument(
+        QStringLiteral("{\\rtf1\\deff1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}} x\\plain y}"));
+    for (const int position : { 0, 1 }) {
+        QTextCursor at(byDefault.get());
+        at.setPosition(position + 1);
+        EXPECT_EQ(
+            at.charFormat().fontFamilies().toStringList(), QStringList { QStringLiteral("Courier New") });
+    }
 }
 
 TEST(RichText, HtmlLoadsNoImageStyleSheetNorLinkedFile)
