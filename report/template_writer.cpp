@@ -6,9 +6,11 @@
 #include "error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
+#include <cerrno>
 
 namespace quelvar::report {
 
@@ -427,10 +429,27 @@ QByteArray templateBytes(const ReportDefinition& definition)
 
 void saveTemplate(const ReportDefinition& definition, const QString& path)
 {
+    const QByteArray bytes = templateBytes(definition);
+    const auto cannotWrite = [&](const QString& reason) {
+        return Error(QStringLiteral("No se pudo escribir la plantilla «%1»: %2").arg(path, reason));
+    };
+    // Renaming over a read-only template succeeds where writing into it is refused; opening it for
+    // appending, which changes nothing, asks the system first.
+    if (QFileInfo(path).isFile()) {
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+            throw cannotWrite(probe.errorString());
+    }
+    // Written beside the template and renamed over it, so a failed save keeps the old one.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(templateBytes(definition)) < 0 || !file.commit())
-        throw Error(
-            QStringLiteral("No se pudo escribir la plantilla «%1»: %2").arg(path, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly))
+        throw cannotWrite(file.errorString());
+    // Qt's text for a failed write is often "Unknown error"; the system's reason stays in errno. The
+    // flush comes first because commit() renames even when the last buffered bytes fail to reach
+    // the disk.
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
+        throw cannotWrite(errno != 0 ? qt_error_string(errno) : file.errorString());
 }
 
 } // namespace quelvar::report
