@@ -284,7 +284,9 @@ void checkBarcodes(CompiledReport& r)
         // data set its texts read, so every row of it is tried.
         const int source = b.source >= 0 ? b.source : b.usedSources.empty() ? -1 : b.usedSources.front();
         for (const CompiledObject& c : b.objects) {
-            if (c.object->kind != ObjectKind::Barcode)
+            // Totals exist only while the pages are placed; such a barcode shows its note if need be.
+            const bool totals = !b.aggregates.empty() && c.mode == CompiledObject::Mode::Template;
+            if (c.object->kind != ObjectKind::Barcode || totals)
                 continue;
             for (std::size_t s = 0; s < rows.size(); ++s)
                 rows[s] = r.sources[s].dataset->rowCount() > 0 ? 0 : -1;

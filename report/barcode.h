@@ -32,7 +32,8 @@ void addBarcode(
 
 /// Encodes in advance every value each barcode object of `report` prints, one row of its band's
 /// data set after another, and adds one problem per object for the first value that cannot be
-/// encoded, so that the problems are known before the pages are. Aggregates count as empty here.
+/// encoded, so that the problems are known before the pages are. Barcodes in a band that holds
+/// totals are left to their note, since totals are only known while the pages are placed.
 void checkBarcodes(CompiledReport& report);
 
 } // namespace quelvar::report

@@ -279,6 +279,35 @@ TEST(Barcode, DataTheSymbologyCannotHoldPrintsANoteAndOneMessagePerObject)
     EXPECT_EQ(fills(page).size(), 30u); // the one good row's bars
 }
 
+// A total is known only once its rows are added up: a barcode of it is not judged in advance by
+// the empty value it has before, and prints the sum.
+TEST(Barcode, BarcodeOfATotalPrintsTheSum)
+{
+    const auto sales
+        = salesDataset({ { .total = QStringLiteral("119.00") }, { .total = QStringLiteral("238.00") } });
+    ReportDefinition definition = barcodeReport(Symbology::Code128, {}, kLinear, 0, true);
+    ReportPage& page = definition.pages[0];
+    page.bands[0].name = QStringLiteral("MasterData1");
+    page.bands[0].objects.clear();
+    Band summary = barcodeReport(
+        Symbology::Code128, QStringLiteral("[SUM(<frxDBDataset1.\"TOTAL\">,MasterData1)]"), kLinear)
+                       .pages[0]
+                       .bands[0];
+    summary.kind = BandKind::ReportSummary;
+    summary.top = 400;
+    page.bands.push_back(summary);
+    PrepareOptions options;
+    options.locale = QLocale::c();
+    const PrepareResult r
+        = prepareReport(definition, { { QStringLiteral("frxDBDataset1"), sales.get() } }, options);
+    EXPECT_TRUE(r.problems.isEmpty()) << r.message().toStdString();
+    const PreparedPage printed = r.report.page(0);
+    EXPECT_FALSE(fills(printed).empty());
+    if (haveZbar()) {
+        EXPECT_EQ(scanned(painted(printed)), QStringLiteral("CODE-128:357"));
+    }
+}
+
 // Data from the database is bounded before zint sees it.
 TEST(Barcode, OverlongDataIsRefusedBeforeEncoding)
 {
