@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTextList>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -585,6 +586,58 @@ namespace {
         return out;
     }
 
+    // An unwrapped text in one format whose baseline is at `baseline`, as the painter draws it.
+    PageItem textItem(const QString& text, const QTextCharFormat& format, double left, double width,
+        double baseline, const ReportObject& o)
+    {
+        const QFontMetricsF metrics(format.font());
+        PageItem item;
+        item.text = text;
+        item.font = modelFont(format, o.font);
+        item.box = QRectF(left, baseline - metrics.ascent(), width, metrics.height());
+        item.color = format.foreground().style() != Qt::NoBrush ? format.foreground().color().rgb()
+                                                                : paperColor(o.font.color);
+        item.wordWrap = false;
+        item.clipped = false;
+        return item;
+    }
+
+    // The layout draws the bullet or number of a list item itself, left of its first line; here
+    // it becomes a text like the others.
+    void addListMarker(std::vector<PageItem>& items, const QTextBlock& block, QPointF origin,
+        const QRectF& inner, const ReportObject& o)
+    {
+        const QTextList* list = block.textList();
+        const QTextLayout* layout = block.layout();
+        if (!list || layout->lineCount() == 0 || block.begin().atEnd())
+            return;
+        const QTextLine first = layout->lineAt(0);
+        if (origin.y() + first.y() + first.height() > inner.bottom() + 0.01)
+            return;
+        QString marker;
+        switch (list->format().style()) {
+        case QTextListFormat::ListDisc:
+            marker = QStringLiteral("\u2022");
+            break;
+        case QTextListFormat::ListCircle:
+            marker = QStringLiteral("\u25E6");
+            break;
+        case QTextListFormat::ListSquare:
+            marker = QStringLiteral("\u25AA");
+            break;
+        default:
+            marker = list->itemText(block);
+            break;
+        }
+        if (marker.isEmpty())
+            return;
+        const QTextCharFormat format = block.begin().fragment().charFormat();
+        const QFontMetricsF metrics(format.font());
+        const double width = metrics.horizontalAdvance(marker);
+        const double left = origin.x() + first.x() - metrics.horizontalAdvance(u' ') - width;
+        items.push_back(textItem(marker, format, left, width, origin.y() + first.y() + first.ascent(), o));
+    }
+
     void layOut(
         std::vector<PageItem>& items, QTextDocument& document, const QRectF& box, const ReportObject& o)
     {
@@ -609,14 +662,18 @@ namespace {
 
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             const QTextLayout* layout = block.layout();
-            const QPointF origin = inner.topLeft() + layout->position();
+            // Blocks in table cells are laid out relative to their cell; the document's layout
+            // adds where the cell is.
+            const QPointF origin
+                = inner.topLeft() + document.documentLayout()->blockBoundingRect(block).topLeft();
             const QString text = block.text();
+            addListMarker(items, block, origin, inner, o);
             const bool justified = block.blockFormat().alignment() & Qt::AlignJustify;
             for (int l = 0; l < layout->lineCount(); ++l) {
                 const QTextLine line = layout->lineAt(l);
                 const double top = origin.y() + line.y();
                 if (top + line.height() > inner.bottom() + 0.01)
-                    return;
+                    continue; // a cell beside may still have lines that fit
                 const int lineStart = line.textStart();
                 const int lineEnd = lineStart + line.textLength();
                 const bool lastLine = l == layout->lineCount() - 1;
@@ -628,7 +685,6 @@ namespace {
                     if (start >= end)
                         continue;
                     const QTextCharFormat format = fragment.charFormat();
-                    const QFontMetricsF metrics(format.font());
                     for (const auto& [from, to] : pieces(text, start, end, justified && !lastLine)) {
                         const double x1 = line.cursorToX(from);
                         const double x2 = line.cursorToX(to);
@@ -641,19 +697,10 @@ namespace {
                             fill.color = format.background().color().rgb();
                             items.push_back(std::move(fill));
                         }
-                        PageItem item;
-                        item.text = text.mid(from, to - from);
-                        if (item.text.trimmed().isEmpty())
-                            continue;
-                        item.font = modelFont(format, o.font);
-                        item.box = QRectF(area.left(), top + line.ascent() - metrics.ascent(), area.width(),
-                            metrics.height());
-                        item.color = format.foreground().style() != Qt::NoBrush
-                            ? format.foreground().color().rgb()
-                            : paperColor(o.font.color);
-                        item.wordWrap = false;
-                        item.clipped = false;
-                        items.push_back(std::move(item));
+                        const QString piece = text.mid(from, to - from);
+                        if (!piece.trimmed().isEmpty())
+                            items.push_back(
+                                textItem(piece, format, area.left(), area.width(), top + line.ascent(), o));
                     }
                 }
             }

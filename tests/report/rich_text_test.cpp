@@ -183,6 +183,32 @@ TEST(RichText, LinesBeyondTheBoxAreLeftOutAndEachBandInstanceFillsItsOwnCopy)
     EXPECT_NEAR(right, first.right() - 2, 1);
 }
 
+TEST(RichText, HtmlListMarkersAndTableCellsPrintWhereTheLayoutPutsThem)
+{
+    const auto sales = salesDataset({ Sale {} });
+    const PrepareResult r
+        = prepare(richReport(QStringLiteral("<ul style=\"margin:0\"><li>uno</li></ul><ol><li>dos</li>"
+                                            "</ol><table><tr><td>celda a</td><td>b</td></tr></table>"),
+                      120),
+            *sales);
+    const std::vector<PageItem> texts = textItems(r.report.page(0));
+    QStringList order;
+    for (const PageItem& t : texts)
+        order << t.text;
+    ASSERT_EQ(order, QStringList({ "\u2022", "uno", "1.", "dos", "celda a", "b" }));
+    const QRectF box = objectBox(120);
+    for (const std::size_t marker : { 0u, 2u }) {
+        const QRectF m = texts[marker].box, item = texts[marker + 1].box;
+        EXPECT_LT(m.right(), item.left());
+        EXPECT_GT(m.left(), box.left());
+        EXPECT_NEAR(m.bottom(), item.bottom(), 0.01);
+    }
+    // Cells side by side on one line, below the lists.
+    EXPECT_NEAR(texts[5].box.top(), texts[4].box.top(), 0.01);
+    EXPECT_GT(texts[5].box.left(), texts[4].box.right());
+    EXPECT_GT(texts[4].box.top(), texts[3].box.bottom() - 0.01);
+}
+
 TEST(RichText, AnUnclosedBracketOrABadExpressionPrintsTheTextAsWrittenAndSaysWhy)
 {
     const auto sales = salesDataset({ Sale {} });
