@@ -400,9 +400,9 @@ void DesignScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
     for (auto item : items(event->scenePos())) {
         if (auto object = dynamic_cast<ObjectItem*>(item)) {
             const ReportObject* o = m_document.object(object->ref());
-            if (o && o->kind == ObjectKind::Text) {
+            if (o && o->kind != ObjectKind::Line) {
                 select({ object->ref() });
-                Q_EMIT textEditRequested(object->ref());
+                Q_EMIT contentEditRequested(object->ref());
                 event->accept();
                 return;
             }

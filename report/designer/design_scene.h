@@ -75,8 +75,8 @@ public:
     void resizeBand(ObjectRef band, double height);
 
 Q_SIGNALS:
-    /// The user double-clicked a text object to edit its text.
-    void textEditRequested(ObjectRef object);
+    /// The user double-clicked an object other than a line to edit what it prints.
+    void contentEditRequested(ObjectRef object);
     /// The mouse is over the page at this point, in millimetres from the printable area's corner.
     void pointerMoved(QPointF mm);
 

@@ -252,9 +252,26 @@ DesignerWindow::DesignerWindow(ReportComponent& component, const DesignerContext
     buildActions(main);
 
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &DesignerWindow::showSelection);
-    connect(m_scene, &DesignScene::textEditRequested, this, [this] {
-        m_properties->textEdit()->setFocus();
-        m_properties->textEdit()->selectAll();
+    connect(m_scene, &DesignScene::contentEditRequested, this, [this](ObjectRef ref) {
+        const ReportObject* o = m_document.object(ref);
+        switch (o ? o->kind : ObjectKind::Line) {
+        case ObjectKind::Text:
+            m_properties->textEdit()->setFocus();
+            m_properties->textEdit()->selectAll();
+            break;
+        case ObjectKind::Barcode:
+            m_properties->barcodeDataEdit()->setFocus();
+            m_properties->barcodeDataEdit()->lineEdit()->selectAll();
+            break;
+        case ObjectKind::RichText:
+            m_properties->editRichText();
+            break;
+        case ObjectKind::CrossTab:
+            m_properties->editCrossTab();
+            break;
+        case ObjectKind::Line:
+            break;
+        }
     });
     connect(m_scene, &DesignScene::pointerMoved, this, [this](QPointF mm) {
         m_rulers[0]->setMarker(mm.x() * kUnitsPerMm);

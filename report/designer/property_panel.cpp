@@ -722,10 +722,12 @@ void PropertyPanel::refresh()
     const bool barcode = kind == ObjectKind::Barcode;
     m_textBox->setVisible(kind == ObjectKind::Text || barcode);
     m_textBox->setTitle(barcode ? tr("Fuente del texto legible") : tr("Texto"));
+    m_textBox->setAccessibleName(m_textBox->title());
     for (int row : m_textOnlyRows)
         m_textForm->setRowVisible(row, !barcode);
     m_fillBox->setVisible(kind == ObjectKind::Text || barcode || kind == ObjectKind::RichText);
     m_fillBox->setTitle(barcode ? tr("Relleno") : tr("Relleno y marco"));
+    m_fillBox->setAccessibleName(m_fillBox->title());
     for (int row = 1; row < m_fillForm->rowCount(); ++row)
         m_fillForm->setRowVisible(row, !barcode);
     m_lineBox->setVisible(kind == ObjectKind::Line);

@@ -41,6 +41,7 @@ public:
 
     QLineEdit* nameEdit() const { return m_name; }
     QPlainTextEdit* textEdit() const { return m_text; }
+    QComboBox* barcodeDataEdit() const { return m_barcodeData; }
     QDoubleSpinBox* boxEdit(int index) const { return m_box[index]; }
 
 private:

@@ -7,6 +7,7 @@
 #include "rich_text.h"
 #include "rich_text_editor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -121,6 +122,39 @@ TEST_F(DesignerTest, ThePalettePlacesEachKindWithItsDefaultsByClickOrDrop)
         undo().undo();
         undo().undo();
         EXPECT_EQ(definition(), original);
+    }
+}
+
+TEST_F(DesignerTest, DoubleClickOpensWhatEditsTheObjectsContent)
+{
+    const struct {
+        ObjectKind kind;
+        std::function<bool()> editing;
+    } cases[] = {
+        { ObjectKind::Barcode, [this] { return window->properties().barcodeDataEdit()->hasFocus(); } },
+        { ObjectKind::RichText, [this] { return window->findChild<RichTextEditor*>() != nullptr; } },
+        { ObjectKind::CrossTab, [this] { return window->findChild<CrossTabEditor*>() != nullptr; } },
+    };
+    // Focus goes only to a widget of the active window.
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(objectKindName(c.kind).toStdString());
+        window->scene().select({ refOf("ReportSummary1") });
+        window->insertObject(c.kind);
+        const QString name = window->document().object(window->scene().selectedRefs().front())->name;
+        window->scene().select({});
+        EXPECT_FALSE(c.editing());
+        QGraphicsView& view = window->view();
+        QTest::mouseDClick(
+            view.viewport(), Qt::LeftButton, {}, view.mapFromScene(scenePoint(name, { 6, 6 })));
+        EXPECT_TRUE(c.editing());
+        EXPECT_EQ(window->scene().selectedRefs(), std::vector<ObjectRef> { refOf(name) });
+        if (auto editor = window->findChild<QDialog*>()) {
+            editor->reject();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        undo().undo();
     }
 }
 
