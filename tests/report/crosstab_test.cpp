@@ -273,17 +273,18 @@ TEST(CrossTab, ALargeTableGoesOverPagesWithItsTitlesAndEveryCellOnce)
                 printed[key] = qRound64(QString(lines[i][c]).remove(',').toDouble() * 100);
             }
         }
+        const std::vector<Placed> texts = textsOf(r.report.page(p));
         double lastBottom = 0;
-        for (const Placed& t : textsOf(r.report.page(p))) {
+        for (const Placed& t : texts) {
             if (isTableItem(t.item))
                 lastBottom = std::max(lastBottom, t.top + t.height);
         }
         // The bands after the table continue below its last part.
-        if (const Placed* end = findText(textsOf(r.report.page(p)), "Fin")) {
+        if (const Placed* end = findText(texts, "Fin")) {
             EXPECT_EQ(p, pages - 1);
             EXPECT_GE(end->top, lastBottom - 1e-3);
         }
-        EXPECT_NE(findText(textsOf(r.report.page(p)), "Pie"), nullptr) << p;
+        EXPECT_NE(findText(texts, "Pie"), nullptr) << p;
     }
     EXPECT_EQ(printed, expected);
     for (const auto& [key, count] : times)
