@@ -201,6 +201,14 @@ bool DesignScene::dropField(const QString& dataset, const QString& field, QPoint
     const auto ref = bandAt(scenePos);
     if (!ref)
         return false;
+    for (QGraphicsItem* item : items(scenePos)) {
+        const auto object = dynamic_cast<ObjectItem*>(item);
+        const ReportObject* o = object ? m_document.object(object->ref()) : nullptr;
+        if (o && o->kind == ObjectKind::Barcode) {
+            bindBarcode(object->ref(), dataset, field);
+            return true;
+        }
+    }
     const QPointF local = scenePos - bandOrigin(*ref);
     ReportObject object;
     object.name = m_document.freeName(QStringLiteral("Memo"));
@@ -216,6 +224,17 @@ bool DesignScene::dropField(const QString& dataset, const QString& field, QPoint
     const Band* band = m_document.band(*ref);
     select({ { ref->page, ref->band, int(band->objects.size()) - 1 } });
     return true;
+}
+
+void DesignScene::bindBarcode(ObjectRef barcode, const QString& dataset, const QString& field)
+{
+    m_document.change(tr("Asignar campo %1").arg(field), [&](ReportDefinition& d) {
+        ReportObject& o = objectOf(d, barcode);
+        o.lines = QStringList { QStringLiteral("[%1.\"%2\"]").arg(dataset, field) };
+        o.dataset = dataset;
+        o.field = field;
+    });
+    select({ barcode });
 }
 
 bool DesignScene::dropObject(ObjectKind kind, QPointF scenePos)

@@ -59,8 +59,11 @@ public:
     std::optional<ObjectRef> bandAt(QPointF scenePos) const;
 
     /// Adds a data text bound to `field` of `dataset`, with its top-left corner at `scenePos`
-    /// snapped to the grid, in the band found there. Returns false when no band is there.
+    /// snapped to the grid, in the band found there; dropped on a barcode, the barcode encodes the
+    /// field instead. Returns false when no band is there.
     bool dropField(const QString& dataset, const QString& field, QPointF scenePos);
+    /// Makes a barcode encode `field` of `dataset`, as one step.
+    void bindBarcode(ObjectRef barcode, const QString& dataset, const QString& field);
     /// Adds an object of `kind` with its defaults, placed as `dropField` places a field.
     bool dropObject(ObjectKind kind, QPointF scenePos);
 

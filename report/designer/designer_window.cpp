@@ -228,8 +228,14 @@ DesignerWindow::DesignerWindow(ReportComponent& component, const DesignerContext
         item->setToolTip(
             tr("%1: %2. Arrástrelo a una banda para imprimirlo.").arg(field.name, fieldTypeName(field.type)));
     }
-    // Without a mouse, Enter on a field puts it into the selected band.
+    // Without a mouse, Enter on a field puts it into the selected band, or into the selected barcode.
     connect(m_fields, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        const auto selected = m_scene->selectionOrder();
+        if (const ReportObject* o = selected.empty() ? nullptr : m_document.object(selected.front());
+            o && o->kind == ObjectKind::Barcode) {
+            m_scene->bindBarcode(selected.front(), kDataset, item->text());
+            return;
+        }
         const ObjectRef band = targetBand();
         if (m_document.band(band))
             m_scene->dropField(kDataset, item->text(), m_scene->bandOrigin(band));

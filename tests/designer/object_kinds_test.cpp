@@ -158,6 +158,40 @@ TEST_F(DesignerTest, DoubleClickOpensWhatEditsTheObjectsContent)
     }
 }
 
+TEST_F(DesignerTest, AFieldDroppedOrEnteredOnABarcodeBecomesItsData)
+{
+    window->scene().select({ refOf("ReportSummary1") });
+    window->insertObject(ObjectKind::Barcode);
+    const ObjectRef ref = window->scene().selectedRefs().front();
+    const QString name = window->document().object(ref)->name;
+    const std::size_t objects = window->document().band(ref)->objects.size();
+    QListWidget& fields = window->fields();
+
+    // Dropped on it, as the data panel drags a field.
+    const std::unique_ptr<QMimeData> mime(fields.model()->mimeData(
+        { fields.indexFromItem(fields.findItems("NIT", Qt::MatchExactly).front()) }));
+    QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+    drop.setMimeData(mime.get());
+    drop.setScenePos(scenePoint(name, { 10, 10 }));
+    drop.setPossibleActions(Qt::CopyAction);
+    drop.setProposedAction(Qt::CopyAction);
+    QCoreApplication::sendEvent(&window->scene(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(window->document().band(ref)->objects.size(), objects) << "no text added over it";
+    EXPECT_EQ(object(name).lines, QStringList { "[frxDBDataset1.\"NIT\"]" });
+    EXPECT_EQ(object(name).field, "NIT");
+    EXPECT_EQ(control<QComboBox>("Datos del código")->currentText(), "[frxDBDataset1.\"NIT\"]");
+
+    // Enter on a field while the barcode is selected.
+    fields.setCurrentItem(fields.findItems("NUMERO", Qt::MatchExactly).front());
+    QTest::keyClick(&fields, Qt::Key_Return);
+    EXPECT_EQ(window->document().band(ref)->objects.size(), objects);
+    EXPECT_EQ(object(name).field, "NUMERO");
+    EXPECT_EQ(object(name).dataset, "frxDBDataset1");
+    undo().undo();
+    EXPECT_EQ(object(name).field, "NIT");
+}
+
 // One edit through the panel: what the user does, and what the object then holds.
 struct EditCase {
     const char* what;
