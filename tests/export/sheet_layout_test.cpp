@@ -1,5 +1,6 @@
 // The sheet that the spreadsheet exports share: columns from the texts' edges, rows from their
 // tops, numbers kept, one page at a time.
+#include "barcode.h"
 #include "export_fixture.h"
 #include "prepared_report.h"
 #include "sheet_layout.h"
@@ -336,6 +337,31 @@ TEST(SheetLayout, TheListingsColumnsBecomeSheetColumns)
     EXPECT_EQ(
         std::count_if(sheet.rows.begin(), sheet.rows.end(), [](const SheetRow& r) { return r.pageStart; }),
         listing.report.pageCount());
+}
+
+// A barcode's bars are fills, hundreds of them: the sheet gets its printed text as one cell, as for
+// any text, and neither columns nor backgrounds from the bars.
+TEST(SheetLayout, BarcodesGiveTheirTextAndNoCellsFromTheirBars)
+{
+    PreparedPage page = pageOf({ text("Factura", 10, 10, 40) });
+    ReportObject code;
+    code.kind = ObjectKind::Barcode;
+    code.font.pixelHeight = 16;
+    addBarcode(page.items, code, QRectF(mm(60), mm(5), mm(60), mm(20)), QStringLiteral("FAC-000123"));
+    code.barcode.symbology = Symbology::QrCode;
+    addBarcode(page.items, code, QRectF(mm(130), mm(5), mm(30), mm(30)), QStringLiteral("FAC-000123"));
+    ASSERT_GT(std::count_if(page.items.begin(), page.items.end(),
+                  [](const PageItem& item) { return item.kind == PageItem::Kind::Fill; }),
+        100);
+
+    const Sheet sheet = layOut(PreparedReport::fromResolved(std::make_shared<Pages>(std::vector { page })));
+    QStringList rows;
+    for (const SheetRow& row : sheet.rows)
+        rows << describe(row);
+    EXPECT_EQ(rows, QStringList({ "0:Factura", "0:FAC-000123" }));
+    EXPECT_EQ(sheet.widths.size(), 1u);
+    for (const SheetStyle& style : sheet.styles)
+        EXPECT_FALSE(style.background.has_value());
 }
 
 } // namespace
