@@ -429,6 +429,13 @@ void compileCrossTabs(CompiledReport& r, int band, const Scope& scope, double wi
             }
             t.numberFormats.push_back(format);
         }
+        // Sizes that a template file cannot hold, but a definition built in code can.
+        if (!(x.rowHeight > 0) || !(x.cellWidth >= 0)) {
+            r.problems.append(QStringLiteral(
+                "%1: la tabla cruzada necesita filas de alto mayor que cero y anchos no negativos")
+                                  .arg(o.name));
+            usable = false;
+        }
         if (x.values.empty()) {
             r.problems.append(QStringLiteral("%1: la tabla cruzada no tiene valores").arg(o.name));
             usable = false;

@@ -224,6 +224,17 @@ TEST(CrossTab, ExpressionsThatCannotBeUsedAreNamedAndPrintNoFigures)
         EXPECT_TRUE(grid(r.report.page(0)).empty());
         EXPECT_NE(findText(textsOf(r.report.page(0)), "Fin"), nullptr);
     }
+    // Sizes no template file holds, from a definition made in code.
+    for (const auto& [height, width] : { std::pair { 0.0, 80.0 }, std::pair { 18.0, -1.0 } }) {
+        CrossTab x = salesTable(CrossFunction::Sum, "%2.2n");
+        x.rowHeight = height;
+        x.cellWidth = width;
+        x.columnWidths.clear();
+        const PrepareResult r = prepare(tableReport(x), *sales);
+        ASSERT_EQ(r.problems.size(), 1) << height;
+        EXPECT_TRUE(r.problems.front().contains("alto mayor que cero")) << r.problems.front().toStdString();
+        EXPECT_TRUE(grid(r.report.page(0)).empty());
+    }
 }
 
 TEST(CrossTab, ALargeTableGoesOverPagesWithItsTitlesAndEveryCellOnce)
