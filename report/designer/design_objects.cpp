@@ -157,7 +157,6 @@ CrossTabSchematic crossTabSchematic(const CrossTab& table)
 {
     CrossTabSchematic s;
     s.keyColumns = std::max<int>(1, int(table.rowKeys.size()));
-    s.valueRows = std::max<int>(1, int(table.values.size()));
     auto width = [&](std::size_t index) {
         return index < table.columnWidths.size() ? table.columnWidths[index] : table.cellWidth;
     };
@@ -168,7 +167,7 @@ CrossTabSchematic crossTabSchematic(const CrossTab& table)
     s.columnWidths.push_back(width(std::size_t(table.rowKeys.size())));
     if (table.totalColumn)
         s.columnWidths.push_back(table.cellWidth);
-    const int rows = 1 + s.valueRows + (table.totalRow ? 1 : 0);
+    const int rows = 1 + std::max<int>(1, int(table.values.size())) + (table.totalRow ? 1 : 0);
     s.rowHeights.assign(std::size_t(rows), table.rowHeight);
     return s;
 }

@@ -35,7 +35,6 @@ struct CrossTabSchematic {
     std::vector<double> columnWidths;
     std::vector<double> rowHeights;
     int keyColumns = 0;
-    int valueRows = 0;
     QSizeF size() const;
 };
 CrossTabSchematic crossTabSchematic(const CrossTab& table);
