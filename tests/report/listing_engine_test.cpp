@@ -529,6 +529,32 @@ TEST(Engine, APageFileThatTakesNoMorePagesStopsPreparation)
     EXPECT_EQ(countText(textsOf(r->report.page(last)), QString("Pág: %1 / %1").arg(last + 1)), 1);
 }
 
+TEST(Engine, AFullTemporaryDiskIsNamedInTheMessage)
+{
+    SmallDisk disk(4096);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no se pudo montar un disco pequeño: " << disk.reason();
+    const auto sales = generatedSales(2000, "n / 100");
+    PrepareOptions options;
+    options.memoryBudget = 4096;
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString(disk.path()));
+    const QString folder = QDir::toNativeSeparators(QDir::tempPath());
+    QString message;
+    try {
+        prepareReport(salesListing(), { { "frxDBDataset1", sales.get() } }, options);
+    } catch (const Error& e) {
+        message = e.message();
+    }
+    if (saved.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+    EXPECT_EQ(message,
+        "No hay espacio en el disco temporal para las páginas del reporte (carpeta " + folder
+            + "); libere espacio en él");
+}
+
 TEST(Engine, BadlyMadeDefinitionsStillEnd)
 {
     const auto sales = generatedSales(50, "1");
