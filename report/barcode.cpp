@@ -6,6 +6,7 @@
 #include "dataset.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <zint.h>
 
@@ -218,6 +219,9 @@ QString barcodeProblem(Symbology symbology, const QString& data)
 
 void addBarcode(std::vector<PageItem>& items, const ReportObject& o, const QRectF& box, const QString& data)
 {
+    // Bars in a box without area would be lost to every output anyway.
+    if (!(box.width() > 0 && box.height() > 0) || !std::isfinite(box.width()) || !std::isfinite(box.height()))
+        return;
     const BarcodeSettings& settings = o.barcode;
     QString problem;
     const Symbol symbol = encode(settings.symbology, data, problem);

@@ -26,7 +26,7 @@ QString barcodeProblem(Symbology symbology, const QString& data);
 /// modules, scaled to the box (2-D codes keep their aspect, centred) and turned by the object's
 /// rotation; the human-readable text under the bars in the object's font, only when the barcode is
 /// not rotated, since a page's texts are always upright. Data that cannot be encoded gives no bars,
-/// only a short red note in the box.
+/// only a short red note in the box; a box without area gets nothing.
 void addBarcode(
     std::vector<PageItem>& items, const ReportObject& object, const QRectF& box, const QString& data);
 
