@@ -4,6 +4,7 @@ namespace quelvar {
 
 namespace {
     bool isBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
+    QString withoutQuotes(QString argument) { return argument.remove(u'"'); }
 } // namespace
 
 QStringList splitCommandLine(const QString& line)
@@ -43,13 +44,23 @@ QStringList positionalArguments(const QStringList& arguments)
 {
     QStringList positions;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString argument = arguments[i];
-        if (i > 0)
-            argument.remove(u'"');
+        const QString argument = i == 0 ? arguments[i] : withoutQuotes(arguments[i]);
         if (i == 0 || !argument.isEmpty())
             positions.append(argument);
     }
     return positions;
+}
+
+qsizetype argumentIndex(const QStringList& arguments, qsizetype position)
+{
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (i > 0 && withoutQuotes(arguments[i]).isEmpty())
+            continue;
+        if (at++ == position)
+            return i;
+    }
+    return -1;
 }
 
 } // namespace quelvar

@@ -15,4 +15,7 @@ QStringList splitCommandLine(const QString& line);
 // and an argument that is then empty takes no position. The first entry, the program's path, stays.
 QStringList positionalArguments(const QStringList& arguments);
 
+// Where in `arguments` the argument lies that positionalArguments puts at `position`; -1 when none.
+qsizetype argumentIndex(const QStringList& arguments, qsizetype position);
+
 } // namespace quelvar

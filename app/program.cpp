@@ -3,6 +3,7 @@
 #include "command_line.h"
 
 #include <QLibraryInfo>
+#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,7 +19,16 @@ QStringList Program::commandLine([[maybe_unused]] int argc, [[maybe_unused]] cha
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    return positionalArguments(arguments);
+    const QStringList positions = positionalArguments(arguments);
+    // The calling suite hands the password over at position 3 of an unattended start (position 10
+    // given), where any user who lists the processes reads it. Once copied, the program's own copy,
+    // which that list shows, is overwritten in place; Qt, which reads argv after this, takes no
+    // option from stars.
+    if (!positions.value(10).isEmpty()) {
+        if (const qsizetype index = argumentIndex(arguments, 3); index > 0)
+            std::memset(argv[index], '*', std::strlen(argv[index]));
+    }
+    return positions;
 #endif
 }
 

@@ -16,7 +16,9 @@ void Connection::open()
     fb::AttachParams attach;
     attach.location = toAnsi(m_params.value(QStringLiteral("Database")).trimmed());
     attach.user = toAnsi(m_params.value(QStringLiteral("User_Name")));
-    attach.password = toAnsi(m_params.value(QStringLiteral("Password")));
+    // The client library reads the password in the system's own encoding and hands it on in UTF-8;
+    // in Windows-1252 on a UTF-8 system a password with "ñ" was refused as a bad character.
+    attach.password = m_params.value(QStringLiteral("Password")).toLocal8Bit();
     attach.role = toAnsi(m_params.value(QStringLiteral("RoleName")));
     attach.waitOnLocks
         = m_params.value(QStringLiteral("WaitOnLocks")).compare(u"False", Qt::CaseInsensitive) != 0;

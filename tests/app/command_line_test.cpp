@@ -35,3 +35,16 @@ TEST(PositionalArguments, DropQuotesAndEmptyArguments)
         QStringList({ "/usr/bin/prog", "a", "bc", "d e" }));
     EXPECT_EQ(positionalArguments({ "" }), QStringList({ "" }));
 }
+
+TEST(ArgumentIndex, FindsAPositionAmongTheArgumentsAsGiven)
+{
+    // Positions: 0 the path, 1 "a", 2 "bc", 3 "d e"; the empty ones take none.
+    const QStringList arguments { "/usr/bin/prog", "a", "", "\"\"", "b\"c\"", "\"d e\"" };
+    const struct {
+        qsizetype position;
+        qsizetype index;
+    } cases[] = { { 0, 0 }, { 1, 1 }, { 2, 4 }, { 3, 5 }, { 4, -1 }, { -1, -1 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(argumentIndex(arguments, c.position), c.index) << c.position;
+    EXPECT_EQ(argumentIndex({}, 0), -1);
+}

@@ -46,27 +46,20 @@ void BatchTest::SetUpTestSuite()
     // Made and read by programs of their own, so that this process opens no Firebird file that the
     // programs it starts would inherit.
     s_installation = std::make_unique<QTemporaryDir>();
-    QProcess demo;
-    demo.start(QStringLiteral(QUELVAR_DEMO_PROGRAM), { installation(), QStringLiteral("40") });
-    ASSERT_TRUE(demo.waitForFinished(300000) && demo.exitCode() == 0)
-        << demo.readAllStandardError().toStdString();
+    writeDemoInstallation(installation(), 40);
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     const QString call
         = QStringLiteral("from rep_ventas_canal(8,0,999999,'%1','%2', 'N','N',0);\n")
               .arg(formatShortDate(firstDay(), kSpanish), formatShortDate(lastDay(), kSpanish));
-    QProcess isql;
-    isql.start(QStringLiteral("isql-fb"),
-        { QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("ANA"), QStringLiteral("-password"),
-            QStringLiteral("cualquiera"), installation() + QStringLiteral("/datos/001/quelvar.fdb") });
-    isql.write(("set list on;\nselect count(*) as filas " + call + "select distinct nomcan " + call
-        + "select nombre " + call)
-                   .toUtf8());
-    isql.closeWriteChannel();
-    ASSERT_TRUE(isql.waitForFinished(120000) && isql.exitCode() == 0)
-        << isql.readAllStandardError().toStdString();
+    const QByteArray listed = isql(installation() + QStringLiteral("/datos/001/quelvar.fdb"), "ANA",
+        ("set list on;\nselect count(*) as filas " + call + "select distinct nomcan " + call
+            + "select nombre " + call)
+            .toUtf8());
     // "NAME   value" lines, the text in the database's Windows-1252.
     static const QRegularExpression field(QStringLiteral("^(FILAS|NOMCAN|NOMBRE) +(.*)$"));
-    for (const QString& line : fromAnsi(isql.readAllStandardOutput()).split(u'\n')) {
+    for (const QString& line : fromAnsi(listed).split(u'\n')) {
         const QRegularExpressionMatch m = field.match(line.trimmed());
         if (!m.hasMatch())
             continue;
@@ -132,6 +125,28 @@ BatchResult BatchTest::runOnTerminal(
         p.waitForBytesWritten();
     }
     return finished(p, arguments, seen);
+}
+
+void writeDemoInstallation(const QString& dir, int documents)
+{
+    QProcess demo;
+    demo.start(QStringLiteral(QUELVAR_DEMO_PROGRAM), { dir, QString::number(documents) });
+    ASSERT_TRUE(demo.waitForFinished(300000) && demo.exitCode() == 0)
+        << demo.readAllStandardError().toStdString();
+}
+
+QByteArray isql(const QString& file, const QByteArray& user, const QByteArray& script)
+{
+    QProcess p;
+    p.start(QStringLiteral("isql-fb"),
+        { QStringLiteral("-q"), QStringLiteral("-user"), QString::fromLatin1(user),
+            QStringLiteral("-password"), QStringLiteral("cualquiera"), file });
+    p.write(script);
+    p.closeWriteChannel();
+    const bool ran = p.waitForFinished(120000) && p.exitCode() == 0;
+    const QByteArray errors = p.readAllStandardError();
+    EXPECT_TRUE(ran && errors.isEmpty()) << errors.toStdString();
+    return p.readAllStandardOutput();
 }
 
 QString pdfText(const QString& path)

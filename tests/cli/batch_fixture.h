@@ -59,6 +59,13 @@ private:
     QTemporaryDir m_out;
 };
 
+// A demo installation written into `dir` by the demo program (companies 001 and 002), with
+// `documents` documents each.
+void writeDemoInstallation(const QString& dir, int documents);
+// Runs `script` with isql on a company database file through the embedded engine, in a program of
+// its own; what isql printed. An error fails the test.
+QByteArray isql(const QString& file, const QByteArray& user, const QByteArray& script);
+
 // The text of a PDF as pdftotext reads it; empty when it cannot.
 QString pdfText(const QString& path);
 QByteArray fileBytes(const QString& path);
