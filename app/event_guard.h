@@ -23,6 +23,8 @@ template <typename Handler> void guarded(Dialogs& dialogs, Handler&& handler) no
         handler();
     } catch (const Error& e) {
         showDefaultError(dialogs, e.message());
+    } catch (const std::bad_alloc&) {
+        showDefaultError(dialogs, outOfMemoryMessage(QStringLiteral("terminar la operación")));
     } catch (const std::exception& e) {
         showDefaultError(dialogs, QString::fromLocal8Bit(e.what()));
     }

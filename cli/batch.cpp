@@ -415,6 +415,9 @@ int runBatch(const BatchOptions& options, Console& console)
     } catch (const Error& e) {
         console.message(e.message());
         return OutputFailed;
+    } catch (const std::bad_alloc&) {
+        console.message(outOfMemoryMessage(QStringLiteral("terminar el reporte")));
+        return OutputFailed;
     }
     return Done;
 }

@@ -46,6 +46,9 @@ namespace {
             { "DatabaseError", [] { throw DatabaseError(QStringLiteral("I/O error\n-No such file")); },
                 "I/O error\n-No such file." },
             { "std::exception", [] { throw std::runtime_error("sin memoria"); }, "sin memoria." },
+            // The allocator's own words ("std::bad_alloc") would tell the user nothing.
+            { "std::bad_alloc", [] { throw std::bad_alloc(); },
+                "No hay memoria suficiente para terminar la operación." },
             { "nothing", [] {}, {} },
         };
         for (const Case& c : cases) {
