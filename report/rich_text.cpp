@@ -26,6 +26,9 @@ namespace {
     // source can cost. Beyond them the reader keeps what it has read.
     constexpr qsizetype kMaxSource = 4 * 1024 * 1024;
     constexpr int kMaxDepth = 200;
+    // A report object shows far less; a document of more would take long to build and lay out.
+    constexpr qsizetype kMaxText = 64 * 1024;
+    constexpr int kMaxPieces = 8192; // runs of one format and paragraphs
 
     // The family name as the source gave it, for outputs that name fonts the Windows way.
     constexpr int kSourceFamily = QTextFormat::UserProperty + 1;
@@ -109,7 +112,8 @@ namespace {
         std::unique_ptr<QTextDocument> read()
         {
             m_groups.push_back(GroupState());
-            while (m_pos < m_in.size()) {
+            // Beyond the limits of what is kept nothing more can show.
+            while (m_pos < m_in.size() && m_kept < kMaxText && m_pieces <= kMaxPieces) {
                 const QChar c = m_in[m_pos++];
                 if (m_overflow > 0) {
                     // Groups nested beyond the limit are passed over whole.
@@ -406,8 +410,14 @@ namespace {
             case Destination::Text:
                 break;
             }
-            if (m_runs.empty() || !(m_runs.back().chars == s.chars))
+            if (m_kept >= kMaxText)
+                return;
+            if (m_runs.empty() || !(m_runs.back().chars == s.chars)) {
+                if (++m_pieces > kMaxPieces)
+                    return;
                 m_runs.push_back({ QString(), s.chars });
+            }
+            ++m_kept;
             m_runs.back().text += c;
         }
 
@@ -420,7 +430,13 @@ namespace {
             m_fontNumber = -1;
         }
 
-        void endParagraph() { m_paragraphs.push_back({ state().align, std::exchange(m_runs, {}) }); }
+        void endParagraph()
+        {
+            // Empty paragraphs count against the limit; the others did through their runs.
+            if (m_runs.empty() && ++m_pieces > kMaxPieces)
+                return;
+            m_paragraphs.push_back({ state().align, std::exchange(m_runs, {}) });
+        }
 
         QTextCharFormat charFormat(const CharState& ch) const
         {
@@ -507,6 +523,8 @@ namespace {
         QColor m_color = QColor(0, 0, 0);
         std::vector<Run> m_runs;
         std::vector<Paragraph> m_paragraphs;
+        qsizetype m_kept = 0; // characters of text
+        int m_pieces = 0; // runs and paragraphs
     };
 
     // Window-text is black on paper, whatever the screen's theme says.
@@ -707,6 +725,63 @@ namespace {
         }
     }
 
+    // Qt reads elements nested deeply in a time that grows with the square of their depth or
+    // worse, and lays out nested tables in one that doubles with each level: a template could stop
+    // the report for hours. Elements nested deeper than these lose their tags and keep their text.
+    constexpr int kMaxHtmlDepth = 48;
+    constexpr int kMaxTableDepth = 6;
+    constexpr qsizetype kMaxHtml = 64 * 1024;
+
+    // Elements without content, and those that the next of their kind closes, add no depth.
+    bool nests(QStringView name)
+    {
+        static const char16_t* const kFlat[] = { u"br", u"img", u"hr", u"meta", u"link", u"input", u"col",
+            u"area", u"base", u"wbr", u"param", u"source", u"li", u"p", u"td", u"th", u"tr", u"dt", u"dd",
+            u"option", u"thead", u"tbody", u"tfoot", u"!--", u"!doctype" };
+        return !std::any_of(std::begin(kFlat), std::end(kFlat),
+            [&](const char16_t* flat) { return name.compare(flat, Qt::CaseInsensitive) == 0; });
+    }
+
+    QString shallowHtml(const QString& html)
+    {
+        QString out;
+        qsizetype copied = 0;
+        int depth = 0;
+        int tables = 0;
+        for (qsizetype i = html.indexOf(u'<'); i >= 0 && i + 1 < html.size(); i = html.indexOf(u'<', i + 1)) {
+            const bool closing = html[i + 1] == u'/';
+            qsizetype nameEnd = i + (closing ? 2 : 1);
+            while (nameEnd < html.size()
+                && (html[nameEnd].isLetterOrNumber() || html[nameEnd] == u'!' || html[nameEnd] == u'-'))
+                ++nameEnd;
+            const QStringView name
+                = QStringView(html).mid(i + (closing ? 2 : 1), nameEnd - i - (closing ? 2 : 1));
+            const qsizetype end = html.indexOf(u'>', i);
+            if (name.isEmpty() || !nests(name) || (end > 0 && html[end - 1] == u'/'))
+                continue;
+            const bool table = name.compare(u"table", Qt::CaseInsensitive) == 0;
+            bool drop = false;
+            if (closing) {
+                drop = depth > kMaxHtmlDepth || (table && tables > kMaxTableDepth);
+                depth = std::max(0, depth - 1);
+                tables = table ? std::max(0, tables - 1) : tables;
+            } else {
+                drop = ++depth > kMaxHtmlDepth || (table && ++tables > kMaxTableDepth);
+            }
+            if (drop) {
+                out += QStringView(html).mid(copied, i - copied);
+                copied = end < 0 ? html.size() : end + 1;
+            }
+            if (end < 0)
+                break;
+            i = end;
+        }
+        if (copied == 0)
+            return html;
+        out += QStringView(html).mid(copied);
+        return out;
+    }
+
 } // namespace
 
 bool isRtf(QStringView source) { return source.startsWith(u"{\\rtf"); }
@@ -716,7 +791,7 @@ std::unique_ptr<QTextDocument> richTextDocument(const QString& source)
     if (isRtf(source))
         return RtfReader(source).read();
     auto document = std::make_unique<SealedDocument>();
-    document->setHtml(source.left(kMaxSource));
+    document->setHtml(shallowHtml(source.left(kMaxHtml)));
     return document;
 }
 

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFrame>
+#include <QTextTable>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -287,6 +289,43 @@ TEST(RichText, TheRtfReaderKeepsWhatADamagedOrUnusualSourceHolds)
         // The raw text, since the plain text turns no-break spaces and line breaks into others.
         EXPECT_EQ(document->toRawText(), c.text);
     }
+}
+
+int tableDepth(const QTextFrame* frame)
+{
+    int deepest = 0;
+    for (const QTextFrame* child : frame->childFrames())
+        deepest = std::max(deepest, tableDepth(child));
+    return deepest + (qobject_cast<const QTextTable*>(frame) ? 1 : 0);
+}
+
+// Qt takes time that grows steeply with nesting and size; such sources keep their text, or its
+// beginning, in a document that Qt builds and lays out in little time.
+TEST(RichText, SourcesTooDeepOrTooLargeForQtKeepTheirTextInAFlatterOrShorterDocument)
+{
+    QString tables, lists, paragraphs = QStringLiteral("{\\rtf1 "), runs = QStringLiteral("{\\rtf1 "),
+                           empty = QStringLiteral("{\\rtf1 ");
+    for (int i = 0; i < 300; ++i) {
+        tables += QStringLiteral("<table><tr><td>x");
+        lists += QStringLiteral("<ul><li>y");
+    }
+    for (int i = 0; i < 20000; ++i) {
+        empty += QStringLiteral("\\par ");
+        paragraphs += QStringLiteral("p\\par ");
+        runs += QStringLiteral("{\\b r}s");
+    }
+    const auto nestedTables = richTextDocument(tables);
+    EXPECT_EQ(tableDepth(nestedTables->rootFrame()), 6);
+    EXPECT_EQ(nestedTables->toPlainText().count(u'x'), 300);
+    const auto nestedLists = richTextDocument(lists);
+    EXPECT_EQ(nestedLists->toPlainText().count(u'y'), 300);
+    const auto manyParagraphs = richTextDocument(paragraphs);
+    EXPECT_EQ(manyParagraphs->blockCount(), 8192);
+    EXPECT_EQ(manyParagraphs->firstBlock().text(), QStringLiteral("p"));
+    const auto manyRuns = richTextDocument(runs);
+    EXPECT_EQ(richTextDocument(empty)->blockCount(), 8192);
+    EXPECT_EQ(manyRuns->toPlainText().size(), 8192);
+    EXPECT_TRUE(manyRuns->toPlainText().startsWith(QStringLiteral("rsrs")));
 }
 
 TEST(RichText, RtfFormattingFollowsGroupsPlainAndParagraphProperties)
