@@ -12,6 +12,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QGuiApplication(*argc, *argv); // lives as long as the process
+    // Fontconfig fills its caches on first use; done here, that takes no input's time and is not
+    // taken for a leak of an input.
+    QTextDocument warm;
+    warm.setHtml(QStringLiteral("x <b>\u20AC</b> \u0431"));
+    warm.documentLayout()->documentSize();
     return 0;
 }
 
