@@ -199,7 +199,7 @@ QString symbologyName(Symbology s)
     case Symbology::UpcA:
         return QStringLiteral("UPC-A");
     case Symbology::Interleaved2of5:
-        return QStringLiteral("Interleaved 2 of 5");
+        return QStringLiteral("Intercalado 2 de 5");
     case Symbology::QrCode:
         return QStringLiteral("QR Code");
     case Symbology::DataMatrix:

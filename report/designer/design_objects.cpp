@@ -52,31 +52,6 @@ QString objectKindName(ObjectKind kind)
     return {};
 }
 
-QString symbologyName(Symbology symbology)
-{
-    switch (symbology) {
-    case Symbology::Code128:
-        return QStringLiteral("Code 128");
-    case Symbology::Code39:
-        return QStringLiteral("Code 39");
-    case Symbology::Ean13:
-        return QStringLiteral("EAN-13");
-    case Symbology::Ean8:
-        return QStringLiteral("EAN-8");
-    case Symbology::UpcA:
-        return QStringLiteral("UPC-A");
-    case Symbology::Interleaved2of5:
-        return tr("Intercalado 2 de 5");
-    case Symbology::QrCode:
-        return QStringLiteral("QR Code");
-    case Symbology::DataMatrix:
-        return QStringLiteral("Data Matrix");
-    case Symbology::Pdf417:
-        return QStringLiteral("PDF417");
-    }
-    return {};
-}
-
 QString crossFunctionName(CrossFunction function)
 {
     switch (function) {

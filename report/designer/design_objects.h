@@ -1,6 +1,7 @@
 // The kinds of object the designer places: their names, their defaults, and how the palette drags them.
 #pragma once
 
+#include "barcode.h"
 #include "model.h"
 
 #include <QSizeF>
@@ -18,7 +19,6 @@ std::optional<ObjectKind> objectKindOf(const QMimeData& data);
 
 /// The kind as the palette and the property panel name it.
 QString objectKindName(ObjectKind kind);
-QString symbologyName(Symbology symbology);
 QString crossFunctionName(CrossFunction function);
 
 /// A new object of `kind` at the top-left corner of its band, with a name no component of
