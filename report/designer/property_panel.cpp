@@ -718,22 +718,22 @@ void PropertyPanel::refresh()
     m_pageBox->setVisible(showPage);
     m_bandBox->setVisible(showBand);
     m_boxBox->setVisible(object);
-    const auto kind = object ? std::optional(object->kind) : std::nullopt;
-    const bool barcode = kind == ObjectKind::Barcode;
-    m_textBox->setVisible(kind == ObjectKind::Text || barcode);
+    const auto is = [object](ObjectKind kind) { return object && object->kind == kind; };
+    const bool barcode = is(ObjectKind::Barcode);
+    m_textBox->setVisible(is(ObjectKind::Text) || barcode);
     m_textBox->setTitle(barcode ? tr("Fuente del texto legible") : tr("Texto"));
     m_textBox->setAccessibleName(m_textBox->title());
     for (int row : m_textOnlyRows)
         m_textForm->setRowVisible(row, !barcode);
-    m_fillBox->setVisible(kind == ObjectKind::Text || barcode || kind == ObjectKind::RichText);
+    m_fillBox->setVisible(is(ObjectKind::Text) || barcode || is(ObjectKind::RichText));
     m_fillBox->setTitle(barcode ? tr("Relleno") : tr("Relleno y marco"));
     m_fillBox->setAccessibleName(m_fillBox->title());
     for (int row = 1; row < m_fillForm->rowCount(); ++row)
         m_fillForm->setRowVisible(row, !barcode);
-    m_lineBox->setVisible(kind == ObjectKind::Line);
+    m_lineBox->setVisible(is(ObjectKind::Line));
     m_barcodeBox->setVisible(barcode);
-    m_richBox->setVisible(kind == ObjectKind::RichText);
-    m_crossBox->setVisible(kind == ObjectKind::CrossTab);
+    m_richBox->setVisible(is(ObjectKind::RichText));
+    m_crossBox->setVisible(is(ObjectKind::CrossTab));
     m_name->setEnabled(showPage || showBand || object);
 
     QString name;

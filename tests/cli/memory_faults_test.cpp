@@ -50,7 +50,7 @@ TEST(MemoryFaults, TheBatchCommandEndsWithAMessageWhereverMemoryRunsOut)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here leaves";
-#else
+#endif
     QTemporaryDir dir;
     QProcess demo;
     demo.start(QStringLiteral(QUELVAR_DEMO_PROGRAM), { dir.path(), QStringLiteral("30000") });
@@ -85,7 +85,6 @@ TEST(MemoryFaults, TheBatchCommandEndsWithAMessageWhereverMemoryRunsOut)
         seen << r.err;
     }
     EXPECT_GE(stepsAfterRows, 0) << seen.join(u'\n').toStdString();
-#endif
 }
 
 } // namespace quelvar::testing
