@@ -128,7 +128,7 @@ TEST(MailFilter, SendsTheListingAndRemembersEverythingButThePassword)
     const QByteArray stored = fileBytes(iniPath);
     EXPECT_TRUE(stored.contains("ana@cliente.com"));
     for (const QByteArray& form : { kPassword.toUtf8(), kPassword.toLatin1(), kPassword.toUtf8().toBase64(),
-             QByteArray("Secreto"), QByteArray("42") })
+             QByteArray("Secreto"), QStringLiteral("Ñandú").toUtf8() })
         EXPECT_FALSE(stored.contains(form)) << form.toStdString();
 }
 
