@@ -277,12 +277,7 @@ void addBarcode(std::vector<PageItem>& items, const ReportObject& o, const QRect
 void checkBarcodes(CompiledReport& r)
 {
     std::vector<qsizetype> rows(r.sources.size(), -1);
-    EvalContext context;
-    context.datasets = &r.sources;
-    context.rows = rows.data();
-    context.date = r.date;
-    context.time = r.time;
-    context.locale = &r.locale;
+    EvalContext context = evalContext(r, rows.data());
     for (const CompiledBand& b : r.bands) {
         // A data band prints once per row of its data set; any other band prints some row of the
         // data set its texts read, so every row of it is tried.

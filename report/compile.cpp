@@ -365,6 +365,17 @@ namespace {
 
 void compileReport(CompiledReport& report) { Compiler(report).run(); }
 
+EvalContext evalContext(const CompiledReport& report, const qsizetype* rows)
+{
+    EvalContext context;
+    context.datasets = &report.sources;
+    context.rows = rows;
+    context.date = report.date;
+    context.time = report.time;
+    context.locale = &report.locale;
+    return context;
+}
+
 namespace {
 
     QString fieldDisplay(const CompiledReport& r, const EvalContext& context, int source, int field)

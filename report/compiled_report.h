@@ -77,6 +77,10 @@ struct CompiledReport {
     QStringList problems;
 };
 
+// A context for evaluating the report's expressions over its data sources, at the rows in `rows`
+// (one per source); the page and the aggregates are for the caller to set.
+EvalContext evalContext(const CompiledReport& report, const qsizetype* rows);
+
 // Compiles `report.definition` in place; problems go to report.problems. The report must not
 // move afterwards: compiled parts point into its definition.
 void compileReport(CompiledReport& report);

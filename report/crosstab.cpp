@@ -185,12 +185,7 @@ namespace {
     {
         const Dataset& ds = *r.sources[std::size_t(t.source)].dataset;
         std::vector<qsizetype> rows(r.sources.size(), -1);
-        EvalContext context;
-        context.datasets = &r.sources;
-        context.rows = rows.data();
-        context.date = r.date;
-        context.time = r.time;
-        context.locale = &r.locale;
+        EvalContext context = evalContext(r, rows.data());
 
         const std::size_t valueCount = t.values.size();
         KeySet rowKeys, columnKeys;

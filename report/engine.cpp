@@ -62,11 +62,7 @@ public:
                 m_rows[s] = 0;
         }
         m_accumulators.resize(m_r.program.aggregates().size());
-        m_context.datasets = &m_r.sources;
-        m_context.rows = m_rows.data();
-        m_context.date = m_r.date;
-        m_context.time = m_r.time;
-        m_context.locale = &m_r.locale;
+        m_context = evalContext(m_r, m_rows.data());
         for (const CompiledPage& p : m_r.pages) {
             for (const Chain& c : p.chains)
                 m_total += rowsOf(c.data);

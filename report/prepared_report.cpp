@@ -137,14 +137,9 @@ PreparedPage PreparedReport::page(int index) const
 
     std::vector<qsizetype> rows(r.sources.size(), -1);
     std::vector<Value> totals;
-    EvalContext context;
-    context.datasets = &r.sources;
-    context.rows = rows.data();
+    EvalContext context = evalContext(r, rows.data());
     context.page = index + 1;
     context.totalPages = pageCount();
-    context.date = r.date;
-    context.time = r.time;
-    context.locale = &r.locale;
     while (count-- > 0 && in.ok()) {
         const quint64 band = in.varint();
         const double y = in.floating();
